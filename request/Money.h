@@ -1,0 +1,32 @@
+#pragma once
+// Money and statement-type conversions of the request builders.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tovan {
+
+// Raised by a builder whose "fen" argument is not a decimal number; the caller reports it
+// in its own words.
+class InvalidAmount : public std::invalid_argument {
+public:
+    explicit InvalidAmount(const std::string &text);
+    const std::string &text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// Yuan text to whole fen: rounded to 2 decimals, half to even on the binary value of the
+// number (12.345 -> 1234, 12.3 -> 1230, 0.01 -> 1). Throws InvalidAmount.
+std::int64_t YuanToFen(std::string_view yuan);
+std::string YuanToFenText(std::string_view yuan);
+
+// Whole fen as yuan text with two decimals (1230 -> "12.30", -5 -> "-0.05").
+std::string FenToYuanText(std::int64_t fen);
+
+// Statement type: "0" -> "ALL", "1" -> "SUCCESS", "2" -> "REFUND", anything else unchanged.
+std::string StatementType(std::string_view type);
+
+}  // namespace tovan

@@ -1,0 +1,21 @@
+#pragma once
+// GBK lives only at the edges: the local files, zfmod's arguments and results, and
+// reply bytes of the services. Everything inside is UTF-8.
+#include <string>
+#include <string_view>
+
+namespace tovan {
+
+// GBK (code page 936) bytes to UTF-8. Bytes that do not form a GBK character become U+FFFD.
+std::string GbkToUtf8(std::string_view gbk);
+
+// UTF-8 to GBK. Characters that GBK cannot hold become "?".
+std::string Utf8ToGbk(std::string_view utf8);
+
+bool IsValidUtf8(std::string_view text);
+
+// Reply bytes taken as text: a leading UTF-8 byte-order mark is dropped; valid UTF-8 stays
+// as it is, anything else is decoded as GBK.
+std::string ReplyBytesToUtf8(std::string_view bytes);
+
+}  // namespace tovan

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Tovan needs.
+# Does nothing (and needs no network) when all of them are present already.
+set -euo pipefail
+
+packages=(
+  # toolchain and build
+  build-essential cmake ninja-build ccache pkg-config git
+  # libraries
+  qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libqt6svg6 qt6-tools-dev-tools
+  nlohmann-json3-dev libssl-dev libsodium-dev libqrencode-dev libxlsxwriter-dev
+  libcpp-httplib-dev libsqlite3-dev libx11-dev libxtst-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # fonts for CJK text in windows and receipts
+  fonts-noto-cjk
+  # running and looking at windows, printing, decoding what we print
+  xvfb xdotool x11-utils x11-apps imagemagick cups cups-client cups-bsd printer-driver-cups-pdf
+  poppler-utils zbar-tools libzbar-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
