@@ -1,0 +1,90 @@
+#include "Money.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tovan {
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// A decimal number: optional sign, digits with at most one point, optional exponent.
+bool IsDecimalNumber(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t exponentDigits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    return i == text.size();
+}
+
+}  // namespace
+
+InvalidAmount::InvalidAmount(const std::string &text)
+    : std::invalid_argument("'" + text + "' is not a valid amount"), text_(text) {}
+
+std::int64_t YuanToFen(std::string_view yuan) {
+    const std::string_view text = Trim(yuan);
+    if (!IsDecimalNumber(text)) {
+        throw InvalidAmount(std::string(yuan));
+    }
+    const std::string copy(text);
+    const double value = std::strtod(copy.c_str(), nullptr);
+    // More fen than any till will ever see; beyond it the double no longer holds whole fen.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e13) {
+        throw InvalidAmount(std::string(yuan));
+    }
+    // Round to two decimals on the exact binary value: its full decimal expansion decides
+    // whether the rest lies below, at or above half a fen.
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%.60f", std::fabs(value));
+    const std::string_view expansion(buffer);
+    const size_t point = expansion.find('.');
+    std::int64_t fen = 0;
+    std::from_chars(expansion.data(), expansion.data() + point, fen);
+    fen = fen * 100 + (expansion[point + 1] - '0') * 10 + (expansion[point + 2] - '0');
+    const std::string_view rest = expansion.substr(point + 3);
+    const size_t firstNonZeroAfterHalf = rest.find_first_not_of('0', 1);
+    if (rest[0] > '5' || (rest[0] == '5' && firstNonZeroAfterHalf != std::string_view::npos) ||
+        (rest[0] == '5' && firstNonZeroAfterHalf == std::string_view::npos && fen % 2 == 1)) {
+        ++fen;
+    }
+    return value < 0 ? -fen : fen;
+}
+
+std::string YuanToFenText(std::string_view yuan) { return std::to_string(YuanToFen(yuan)); }
+
+std::string FenToYuanText(std::int64_t fen) {
+    const std::int64_t magnitude = fen < 0 ? -fen : fen;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s%lld.%02lld", fen < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
+                  static_cast<long long>(magnitude % 100));
+    return buffer;
+}
+
+std::string StatementType(std::string_view type) {
+    if (type == "0") return "ALL";
+    if (type == "1") return "SUCCESS";
+    if (type == "2") return "REFUND";
+    return std::string(type);
+}
+
+}  // namespace tovan
