@@ -1,6 +1,5 @@
 #include "Money.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,22 +51,9 @@ std::int64_t YuanToFen(std::string_view yuan) {
     if (!std::isfinite(value) || std::fabs(value) >= 1e13) {
         throw InvalidAmount(std::string(yuan));
     }
-    // Round to two decimals on the exact binary value: its full decimal expansion decides
-    // whether the rest lies below, at or above half a fen.
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%.60f", std::fabs(value));
-    const std::string_view expansion(buffer);
-    const size_t point = expansion.find('.');
-    std::int64_t fen = 0;
-    std::from_chars(expansion.data(), expansion.data() + point, fen);
-    fen = fen * 100 + (expansion[point + 1] - '0') * 10 + (expansion[point + 2] - '0');
-    const std::string_view rest = expansion.substr(point + 3);
-    const size_t firstNonZeroAfterHalf = rest.find_first_not_of('0', 1);
-    if (rest[0] > '5' || (rest[0] == '5' && firstNonZeroAfterHalf != std::string_view::npos) ||
-        (rest[0] == '5' && firstNonZeroAfterHalf == std::string_view::npos && fen % 2 == 1)) {
-        ++fen;
-    }
-    return value < 0 ? -fen : fen;
+    // Half to even on the binary product: 12.345 * 100 lands exactly on 1234.5 and goes to 1234,
+    // 2.675 * 100 on 267.5 goes to 268, and 1.005 * 100 lies below 100.5 and goes to 100.
+    return static_cast<std::int64_t>(std::nearbyint(value * 100.0));
 }
 
 std::string YuanToFenText(std::string_view yuan) { return std::to_string(YuanToFen(yuan)); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QNetworkRequest>
+#include <QString>
+
+namespace tovan {
+
+// The HTTP client settings shared by every request of the terminal.
+inline constexpr const char *kAcceptHeader = "text/html, */*";
+inline constexpr const char *kUserAgentHeader = "Mozilla/3.0 (compatible; Indy Library)";
+inline constexpr int kMaxRedirects = 15;
+
+enum class Redirects { Follow, Keep };   // the member exchange keeps a redirect reply as its answer
+
+// No request may hang forever: the connection attempt and every silence in the transfer are bounded.
+inline constexpr int kDefaultTransportTimeoutMs = 30000;
+int TransportTimeoutMs();
+void SetTransportTimeoutMs(int milliseconds);
+
+// The error text of a transport time-out.
+QString TimeoutErrorText();
+
+QNetworkRequest MakeNetworkRequest(const QString &url, Redirects redirects = Redirects::Follow);
+
+}  // namespace tovan

@@ -1,0 +1,35 @@
+#include "PrepareReply.h"
+
+namespace tovan {
+
+std::optional<nlohmann::ordered_json> PrepareReply(std::string_view text, char opening) {
+    const auto start = text.find(opening);
+    if (start != std::string_view::npos)
+        text.remove_prefix(start);
+    nlohmann::ordered_json value = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<nlohmann::ordered_json> PrepareReply(const QString &text, char opening) {
+    const QByteArray utf8 = text.toUtf8();
+    return PrepareReply(std::string_view(utf8.constData(), utf8.size()), opening);
+}
+
+QString JsonText(const nlohmann::ordered_json &value) {
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::optional<QString> MemberText(const nlohmann::ordered_json &object, const char *name) {
+    if (!object.is_object())
+        return std::nullopt;
+    const auto found = object.find(name);
+    if (found == object.end())
+        return std::nullopt;
+    return JsonText(*found);
+}
+
+}  // namespace tovan
