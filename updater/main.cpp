@@ -1,0 +1,14 @@
+#include <QApplication>
+
+#include "ProgramFolder.h"
+#include "UpgraderStart.h"
+
+// Started by the terminal without arguments (and hidden); any arguments are passed over.
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Upgrader"));
+    tovan::updater::UpgraderStart start(QString::fromStdString(tovan::updater::ProgramFolder()));
+    if (start.Run() == tovan::updater::StartEnd::ManualWindow)
+        return QApplication::exec();
+    return 0;
+}
