@@ -1,0 +1,285 @@
+// libzfmod.so as a foreign host sees it: loaded with dlopen, called through its C exports.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "DeploySettings.h"
+#include "RequestCatalogue.h"
+#include "SignedRequestDecoder.h"
+#include "TextCodec.h"
+
+using namespace tovan;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Runs before the library reads its settings: the deployment file named by ZFMOD_DEPLOY wins
+// over zfmod.ini beside the library.
+const std::string &DeployCopy() {
+    static const std::string path = [] {
+        std::ifstream in(TOVAN_SOURCE_DIR "/demo/deploy.ini");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        text.replace(text.find("host=http://127.0.0.1:18080\n"), 28, "host=http://zfmod.test:9000\n");
+        const auto file = std::filesystem::temp_directory_path() / ("zfmod-test-" + std::to_string(getpid()) + ".ini");
+        std::ofstream(file) << text;
+        return file.string();
+    }();
+    return path;
+}
+
+class Library {
+public:
+    Library() {
+        setenv("ZFMOD_DEPLOY", DeployCopy().c_str(), 1);
+        handle_ = dlopen(ZFMOD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        settings_ = LoadDeploySettings(DeployCopy());
+    }
+    ~Library() {
+        if (handle_) dlclose(handle_);
+        std::filesystem::remove(DeployCopy());
+    }
+    void *handle() const { return handle_; }
+    const DeploySettings &settings() const { return settings_; }
+
+    void *Symbol(const char *name) const { return dlsym(handle_, name); }
+
+    // Calls an export whose arguments after the slot are all texts (GBK, nullptr for an absent one).
+    void Call(const std::string &name, char **slot, const std::vector<const char *> &a) const {
+        void *f = Symbol(name.c_str());
+        if (!f) throw std::runtime_error("missing export " + name);
+        using T = const char *;
+        switch (a.size()) {
+            case 1: reinterpret_cast<void (*)(char **, T)>(f)(slot, a[0]); break;
+            case 2: reinterpret_cast<void (*)(char **, T, T)>(f)(slot, a[0], a[1]); break;
+            case 3: reinterpret_cast<void (*)(char **, T, T, T)>(f)(slot, a[0], a[1], a[2]); break;
+            case 4: reinterpret_cast<void (*)(char **, T, T, T, T)>(f)(slot, a[0], a[1], a[2], a[3]); break;
+            case 5: reinterpret_cast<void (*)(char **, T, T, T, T, T)>(f)(slot, a[0], a[1], a[2], a[3], a[4]); break;
+            case 6:
+                reinterpret_cast<void (*)(char **, T, T, T, T, T, T)>(f)(slot, a[0], a[1], a[2], a[3], a[4], a[5]);
+                break;
+            case 7:
+                reinterpret_cast<void (*)(char **, T, T, T, T, T, T, T)>(f)(slot, a[0], a[1], a[2], a[3], a[4], a[5],
+                                                                           a[6]);
+                break;
+            case 8:
+                reinterpret_cast<void (*)(char **, T, T, T, T, T, T, T, T)>(f)(slot, a[0], a[1], a[2], a[3], a[4],
+                                                                              a[5], a[6], a[7]);
+                break;
+            case 9:
+                reinterpret_cast<void (*)(char **, T, T, T, T, T, T, T, T, T)>(f)(slot, a[0], a[1], a[2], a[3], a[4],
+                                                                                 a[5], a[6], a[7], a[8]);
+                break;
+            case 14:
+                reinterpret_cast<void (*)(char **, T, T, T, T, T, T, T, T, T, T, T, T, T, T)>(f)(
+                    slot, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13]);
+                break;
+            default: throw std::runtime_error("no export takes this many texts");
+        }
+    }
+
+    // Calls with UTF-8 texts converted to GBK, as a host on a Chinese workstation passes them.
+    std::string CallText(const std::string &name, const Texts &utf8) const {
+        Texts gbk;
+        for (const auto &t : utf8) gbk.push_back(Utf8ToGbk(t));
+        std::vector<const char *> pointers;
+        for (const auto &t : gbk) pointers.push_back(t.empty() ? nullptr : t.c_str());
+        char *slot = nullptr;
+        Call(name, &slot, pointers);
+        std::string result = slot ? std::string(slot) : std::string();
+        Release(slot);
+        return result;
+    }
+
+    void Release(char *text) const { reinterpret_cast<void (*)(char *)>(Symbol("zfmod_release"))(text); }
+
+private:
+    void *handle_ = nullptr;
+    DeploySettings settings_;
+};
+
+const Library &Zfmod() {
+    static const Library library;
+    return library;
+}
+
+std::int32_t CountOf(const char *text) {
+    std::int32_t v;
+    std::memcpy(&v, text - 8, 4);
+    return v;
+}
+std::int32_t LengthOf(const char *text) {
+    std::int32_t v;
+    std::memcpy(&v, text - 4, 4);
+    return v;
+}
+
+using Builder = std::function<std::string(const SigningContext &, const Texts &)>;
+
+struct ExportCase {
+    std::string name;
+    Texts args;  // base first
+    Builder terminal;
+};
+
+void PrintTo(const ExportCase &c, std::ostream *os) { *os << c.name; }
+
+std::vector<ExportCase> Cases() {
+    const std::string base = "http://pay.test/Zfmod/";
+    return {
+        {"GetFkfsBillUrlstr", {base, "d1", "d2", "1", "k", "c", "s", "收银员", "f"},
+         [](auto &c, auto &a) { return GetFkfsBillUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); }},
+        {"UpdateAllBillUrlstr", {base, "d1", "d2", "0", "m", "s"},
+         [](auto &c, auto &a) { return UpdateAllBillUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5]); }},
+        {"GetSaveJB", {base, "c", "s", "j", "交班备注", "2026-12-18", "100.00", "3"},
+         [](auto &c, auto &a) { return GetSaveJB(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+        {"GetNewJB", {base, "c", "s", "op", "张三", "r"},
+         [](auto &c, auto &a) { return GetNewJB(c, a[0], a[1], a[2], a[3], a[4], a[5]); }},
+        {"GetFkfspay", {base, "现金", "o", "u", "s", "c", "8.8", "k"},
+         [](auto &c, auto &a) { return GetFkfspay(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+        {"GetAlirefund", {base, "t", "o", "0.5", "m", "op", "tok"},
+         [](auto &c, auto &a) { return GetAlirefund(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6]); }},
+        {"GetAliQuery", {base, "t", "o", "m", "tok"},
+         [](auto &c, auto &a) { return GetAliQuery(c, a[0], a[1], a[2], a[3], a[4]); }},
+        {"GetAlibarpay", {base, "o", "28", "1.00", "", "s", "st", "u", "ap", "pid", "饮品", "body", "[]", "tok"},
+         [](auto &c, auto &a) {
+             return GetAlibarpay(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
+                                 a[13]);
+         }},
+        {"GetAlipayBillUrlstr", {base, "d1", "d2", "2", "m", "s", "op", "f"},
+         [](auto &c, auto &a) { return GetAlipayBillUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+        {"GetPaycodeadrUrlstr", {base, "", "", "1", "o", "m", "s", ""},
+         [](auto &c, auto &a) { return GetPaycodeadrUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+        {"Getversion", {base, "56"}, [](auto &c, auto &a) { return Getversion(c, a[0], a[1]); }},
+        {"GetCloseUrlstr", {base, "o", "m"}, [](auto &c, auto &a) { return GetCloseUrlstr(c, a[0], a[1], a[2]); }},
+        {"GetReverseUrlstr", {base, "t", "o", "m"},
+         [](auto &c, auto &a) { return GetReverseUrlstr(c, a[0], a[1], a[2], a[3]); }},
+        {"GetUpdateusers", {base, "u", "p", "李四", "1", "c", "s", "tel", "f"},
+         [](auto &c, auto &a) { return GetUpdateusers(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); }},
+        {"GetChangeusers", {base, "u", "old", "new", "xgmm"},
+         [](auto &c, auto &a) { return GetChangeusers(c, a[0], a[1], a[2], a[3], a[4]); }},
+        {"UpdateBillUrlstr", {base, "d1", "d2", "1", "m", "s"},
+         [](auto &c, auto &a) { return UpdateBillUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5]); }},
+        {"GetVipbillUrlstr", {base, "d1", "d2", "1", "m", "s", "ap", "f"},
+         [](auto &c, auto &a) { return GetVipbillUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+        {"GetpayBillUrlstr", {base, "d1", "d2", "1", "m", "s", "op~站点", "f"},
+         [](auto &c, auto &a) { return GetpayBillUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+        {"GetBillstrUrlstr", {base, "d", "0", "m", "s"},
+         [](auto &c, auto &a) { return GetBillstrUrlstr(c, a[0], a[1], a[2], a[3], a[4]); }},
+        {"Getloginusers", {base, "1001", "123456", "loginhx"},
+         [](auto &c, auto &a) { return Getloginusers(c, a[0], a[1], a[2], a[3]); }},
+        {"GetBillUrlstr", {base, "d", "2", "m", "s"},
+         [](auto &c, auto &a) { return GetBillUrlstr(c, a[0], a[1], a[2], a[3], a[4]); }},
+        {"GetVipRefundUrlstr", {base, "o", "m", "s", "u"},
+         [](auto &c, auto &a) { return GetVipRefundUrlstr(c, a[0], a[1], a[2], a[3], a[4]); }},
+        {"GetShopcodeUrlstr", {base, "http://x/pay?a=1&b=2", "sub", "s", "k", "n"},
+         [](auto &c, auto &a) { return GetShopcodeUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5]); }},
+        {"GetPaycodeUrlstr", {base, "p", "商品", "2.5", "o", "m", "s", "g"},
+         [](auto &c, auto &a) { return GetPaycodeUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+        {"GetRefundUrlstr", {base, "t", "o", "m", "10", "3.3", "s", "u"},
+         [](auto &c, auto &a) { return GetRefundUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+        {"GetQueryUrlstr", {base, "t", "o", "m"},
+         [](auto &c, auto &a) { return GetQueryUrlstr(c, a[0], a[1], a[2], a[3]); }},
+        {"GetPayUrlstr", {base, "134567890123456789", "", "12.345", "m", "o", "s", ""},
+         [](auto &c, auto &a) { return GetPayUrlstr(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); }},
+    };
+}
+
+class ExportTest : public testing::TestWithParam<ExportCase> {};
+
+// The token is random; it travels scrambled in ranstr, so the terminal's builder can be given
+// the very token the library drew and must then produce the same bytes.
+TEST_P(ExportTest, GivesTheTerminalsUrlByteForByte) {
+    const ExportCase &c = GetParam();
+    const std::string gbkUrl = Zfmod().CallText(c.name, c.args);
+    ASSERT_FALSE(gbkUrl.empty());
+    const std::string url = GbkToUtf8(gbkUrl);
+    const auto query = ParseUrlQuery(url.substr(url.find('?') + 1));
+    const auto &keys = Zfmod().settings().keys;
+    const auto token = UnscrambleHex(query.at("ranstr"), keys.tokenKey);
+    ASSERT_TRUE(token);
+
+    SigningContext terminal;
+    terminal.requestKey = keys.requestKey;
+    terminal.tokenKey = keys.tokenKey;
+    terminal.token = [&] { return *token; };
+    EXPECT_EQ(url, c.terminal(terminal, c.args));
+    EXPECT_EQ(DecodeSignedQuery(query, keys.requestKey, keys.tokenKey).check, SignatureCheck::Valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllExports, ExportTest, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<ExportCase> &info) { return info.param.name; });
+
+}  // namespace
+
+TEST(Zfmod, LoadsAndExportsExactlyTheNamedFunctions) {
+    ASSERT_NE(Zfmod().handle(), nullptr) << dlerror();
+    for (const auto &c : Cases()) EXPECT_NE(Zfmod().Symbol(c.name.c_str()), nullptr) << c.name;
+    EXPECT_NE(Zfmod().Symbol("echo"), nullptr);
+    EXPECT_EQ(Zfmod().Symbol("getversion"), nullptr);  // names are case-sensitive
+    EXPECT_EQ(Zfmod().Symbol("_ZN5tovan12Getloginusers"), nullptr);
+}
+
+TEST(Zfmod, EchoReturnsAHeapTextWithCountAndLength) {
+    char *slot = nullptr;
+    Zfmod().Call("echo", &slot, {"abc"});
+    ASSERT_NE(slot, nullptr);
+    EXPECT_STREQ(slot, "abcaaa");
+    EXPECT_EQ(CountOf(slot), 1);
+    EXPECT_EQ(LengthOf(slot), 6);
+
+    Zfmod().Call("echo", &slot, {nullptr});  // the text in the slot is released first
+    EXPECT_STREQ(slot, "aaa");
+    EXPECT_EQ(LengthOf(slot), 3);
+    Zfmod().Release(slot);
+}
+
+TEST(Zfmod, AnEmptyBaseUsesTheServiceHostOfTheDeploymentFile) {
+    const std::string url = Zfmod().CallText("Getversion", {"", "56"});
+    EXPECT_TRUE(url.starts_with("http://zfmod.test:9000/Zfmod/zfmod/version.php?body=&ranstr=")) << url;
+}
+
+TEST(Zfmod, ABadAmountLeavesAnEmptySlotAndReleasesWhatWasThere) {
+    char *slot = nullptr;
+    Zfmod().Call("echo", &slot, {"x"});
+    Zfmod().Call("GetPayUrlstr", &slot, {nullptr, "134", nullptr, "abc", "m", "o", "s", nullptr});
+    EXPECT_EQ(slot, nullptr);
+}
+
+TEST(Zfmod, AConstantTextInTheSlotIsNeverFreed) {
+    struct {
+        std::int32_t count = -1;
+        std::int32_t length = 5;
+        char bytes[6] = "const";
+    } constant;
+    char *slot = constant.bytes;
+    Zfmod().Call("Getversion", &slot, {nullptr, "56"});
+    ASSERT_NE(slot, constant.bytes);
+    EXPECT_STREQ(constant.bytes, "const");
+    Zfmod().Release(slot);
+}
+
+TEST(Zfmod, ExportsRunFromManyThreadsAtOnce) {
+    std::vector<std::thread> threads;
+    std::vector<int> valid(8, 0);
+    const auto &keys = Zfmod().settings().keys;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                const std::string url =
+                    Zfmod().CallText("GetPayUrlstr", {"", "134", "", std::to_string(t + i) + ".5", "m", "o", "s", ""});
+                const auto query = ParseUrlQuery(url.substr(url.find('?') + 1));
+                valid[t] += DecodeSignedQuery(query, keys.requestKey, keys.tokenKey).check == SignatureCheck::Valid;
+            }
+        });
+    }
+    for (auto &thread : threads) thread.join();
+    EXPECT_EQ(valid, std::vector<int>(8, 50));
+}
