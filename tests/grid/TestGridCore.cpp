@@ -1,0 +1,217 @@
+// The grid's plain pieces: the compact cell store, the title layout, merged group runs and the
+// fitting of cell texts.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QGuiApplication>
+
+#include "CellText.h"
+#include "GridCellStore.h"
+#include "GroupRuns.h"
+#include "TitleLayout.h"
+
+using namespace tovan;
+
+TEST(GridCellStore, CellsKeepTheirTextsWhateverTheOrderOfWriting) {
+    GridCellStore store(4, 3);
+    store.SetCell(2, 1, "中文");
+    store.SetCell(0, 1, "a");
+    store.SetCell(3, 1, std::string(300, 'x'));  // longer than one length byte
+    store.SetCell(1, 1, "bb");
+    store.SetCell(2, 1, "");
+    store.SetCell(0, 1, "replaced");
+    EXPECT_EQ(store.Cell(0, 1), "replaced");
+    EXPECT_EQ(store.Cell(1, 1), "bb");
+    EXPECT_EQ(store.Cell(2, 1), "");
+    EXPECT_EQ(store.Cell(3, 1), std::string(300, 'x'));
+    EXPECT_EQ(store.Cell(0, 2), "");
+    store.SetCell(4, 1, "outside");
+    store.SetCell(0, 3, "outside");
+    EXPECT_EQ(store.Cell(4, 1), "");
+    EXPECT_EQ(store.Cell(0, 3), "");
+}
+
+TEST(GridCellStore, LoweringTheCountsDropsTheRemovedTexts) {
+    GridCellStore store(3, 10);
+    for (int row = 0; row < 10; ++row) {
+        for (int col = 0; col < 3; ++col) store.SetCell(col, row, std::to_string(col) + "/" + std::to_string(row));
+    }
+    store.SetRowCount(2);
+    store.SetColCount(2);
+    store.SetRowCount(10);
+    store.SetColCount(3);
+    EXPECT_EQ(store.Cell(1, 1), "1/1");
+    EXPECT_EQ(store.Cell(2, 1), "");
+    for (int row = 2; row < 10; ++row) EXPECT_EQ(store.Cell(0, row), "") << row;
+}
+
+TEST(GridCellStore, AFilledStoreHoldsLittleMoreThanItsText) {
+    GridCellStore store(11, 10001);
+    size_t text = 0;
+    for (int row = 1; row < 10001; ++row) {
+        for (int col = 0; col < 11; ++col) {
+            const std::string cell = "2026-12-18 " + std::to_string(row * 11 + col);
+            text += cell.size();
+            store.SetCell(col, row, cell);
+        }
+    }
+    EXPECT_LT(store.MemoryBytes(), text * 3 / 2);
+}
+
+namespace {
+
+// Ten pixels per character; a text of n characters needs ceil(10n / width) lines of 10 pixels.
+int FakeHeight(const QString &text, int width, int) {
+    const int lines = (10 * static_cast<int>(text.size()) + width - 1) / width;
+    return 10 * std::max(lines, 1);
+}
+
+}  // namespace
+
+TEST(TitleLayout, AdjacentColumnsShareTheirEqualUpperLevels) {
+    const auto layout = LayoutTitles({{"序号", 40}, {"A|B", 64}, {"A|C", 64}, {"D|E", 64}}, true, 17, 17, FakeHeight);
+    ASSERT_EQ(layout.columns[1].size(), 2u);
+    EXPECT_EQ(layout.columns[1][0].text, "A");
+    EXPECT_EQ(layout.columns[1][0].firstColumn, 1);
+    EXPECT_EQ(layout.columns[1][0].lastColumn, 2);
+    EXPECT_EQ(layout.columns[2][0].firstColumn, 1);
+    EXPECT_EQ(layout.columns[1][1].text, "B");
+    EXPECT_EQ(layout.columns[1][1].firstColumn, 1);
+    EXPECT_EQ(layout.columns[1][1].lastColumn, 1);
+    EXPECT_EQ(layout.columns[3][0].firstColumn, 3);
+    EXPECT_EQ(layout.rowHeight, 34);
+    // The single-level column takes the whole row; the lower levels take what the upper left.
+    EXPECT_EQ(layout.columns[0][0].height, 34);
+    EXPECT_EQ(layout.columns[1][1].top, 17);
+    EXPECT_EQ(layout.columns[1][1].height, 17);
+}
+
+struct SharingCase {
+    const char *name;
+    std::vector<TitleColumn> columns;
+    int column;
+    int level;
+    int first;
+    int last;
+};
+
+class TitleSharing : public testing::TestWithParam<SharingCase> {};
+
+TEST_P(TitleSharing, SpanOfTheSharedCell) {
+    const SharingCase &c = GetParam();
+    const auto layout = LayoutTitles(c.columns, true, 17, 17, FakeHeight);
+    const TitleLevel &level = layout.columns[static_cast<size_t>(c.column)][static_cast<size_t>(c.level)];
+    EXPECT_EQ(level.firstColumn, c.first);
+    EXPECT_EQ(level.lastColumn, c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TitleSharing,
+    testing::Values(SharingCase{"lowest_levels_are_never_shared", {{"金额", 64}, {"金额", 64}}, 0, 0, 0, 0},
+                    SharingCase{"a_plain_title_ends_the_group", {{"A|B", 64}, {"A", 64}}, 0, 0, 0, 0},
+                    SharingCase{"hidden_columns_are_passed_over", {{"A|B", 64}, {"A|X", 0}, {"A|C", 64}}, 2, 0, 0, 2},
+                    SharingCase{"second_level_shared", {{"A|B|C", 64}, {"A|B|D", 64}, {"A|E", 64}}, 1, 1, 0, 1},
+                    SharingCase{"first_level_spans_all_three", {{"A|B|C", 64}, {"A|B|D", 64}, {"A|E", 64}}, 2, 0, 0,
+                                2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TitleLayout, ALongCaptionWrapsAndRaisesTheRow) {
+    // 20 characters in 64 - 8 pixels: four lines of 10 pixels, plus 4.
+    const auto layout = LayoutTitles({{"12345678901234567890", 64}, {"x", 64}}, true, 17, 17, FakeHeight);
+    EXPECT_EQ(layout.rowHeight, 44);
+    // A shared level wraps to the width of all its columns.
+    const auto shared = LayoutTitles({{"12345678901234567890|B", 64}, {"12345678901234567890|C", 64}}, true, 17, 17,
+                                     FakeHeight);
+    EXPECT_EQ(shared.columns[0][0].height, 24);  // 200 px of text in 120 px: two lines
+}
+
+TEST(TitleLayout, WithoutMultiTitleTheRowKeepsItsStoredHeight) {
+    const auto layout = LayoutTitles({{"A|B", 64}, {"12345678901234567890", 64}}, false, 25, 17, FakeHeight);
+    EXPECT_EQ(layout.rowHeight, 25);
+    ASSERT_EQ(layout.columns[0].size(), 1u);
+    EXPECT_EQ(layout.columns[0][0].text, "A|B");
+}
+
+struct RunCase {
+    const char *name;
+    std::vector<int> groups;
+    std::vector<std::vector<std::string>> rows;  // data rows from row 1, columns from 0
+    int col;
+    int row;
+    int first;
+    int last;
+};
+
+class GroupRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(GroupRun, MergedRows) {
+    const RunCase &c = GetParam();
+    GridCellStore store(static_cast<int>(c.groups.size()), static_cast<int>(c.rows.size()) + 1);
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+        for (size_t col = 0; col < c.rows[r].size(); ++col) {
+            store.SetCell(static_cast<int>(col), static_cast<int>(r) + 1, c.rows[r][col]);
+        }
+    }
+    const RowRun run = MergedRun(store, c.groups, c.col, c.row);
+    EXPECT_EQ(run.first, c.first);
+    EXPECT_EQ(run.last, c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupRun,
+    testing::Values(RunCase{"equal_rows_merge", {0, 1}, {{"", "x"}, {"", "x"}, {"", "y"}}, 1, 2, 1, 2},
+                    RunCase{"no_group_index_no_merge", {0, 0}, {{"", "x"}, {"", "x"}}, 1, 1, 1, 1},
+                    RunCase{"empty_texts_stand_alone", {0, 1}, {{"", ""}, {"", ""}}, 1, 1, 1, 1},
+                    RunCase{"left_column_of_the_group_differs", {1, 1}, {{"a", "x"}, {"b", "x"}}, 1, 2, 2, 2},
+                    RunCase{"left_column_of_another_group_differs", {2, 1}, {{"a", "x"}, {"b", "x"}}, 1, 2, 1, 2},
+                    RunCase{"three_row_run", {0, 1}, {{"", "y"}, {"", "x"}, {"", "x"}, {"", "x"}}, 1, 3, 2, 4}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class CellTextTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "test";
+        static char *argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
+    }
+    static QGuiApplication *app_;
+    QFontMetrics metrics{QFont()};
+};
+QGuiApplication *CellTextTest::app_ = nullptr;
+
+TEST_F(CellTextTest, EndEllipsisCutsTheTextToFit) {
+    const QString text = QStringLiteral("a rather long cell text & more");
+    const int width = metrics.horizontalAdvance(text) / 2;
+    const QStringList lines = CellTextLines(text, metrics, width, 100, {false, true});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith("...")) << lines[0].toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(lines[0]), width);
+    EXPECT_EQ(CellTextLines(text, metrics, 10000, 100, {false, true}), QStringList{text});
+    EXPECT_EQ(CellTextLines(text, metrics, 10, 100, {false, false}), QStringList{text});  // clipped, not cut
+}
+
+TEST_F(CellTextTest, WordWrapBreaksAtWordsAndBetweenChineseCharacters) {
+    const QString words = QStringLiteral("alpha beta gamma");
+    const int width = metrics.horizontalAdvance(QStringLiteral("alpha beta")) + 1;
+    EXPECT_EQ(CellTextLines(words, metrics, width, 100, {true, false}),
+              (QStringList{QStringLiteral("alpha beta"), QStringLiteral("gamma")}));
+    const QString chinese = QStringLiteral("交易时间交易时间");
+    const QStringList lines =
+        CellTextLines(chinese, metrics, metrics.horizontalAdvance(QStringLiteral("交易时间")) + 1, 100, {true, false});
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("交易时间"), QStringLiteral("交易时间")}));
+}
+
+TEST_F(CellTextTest, WrappedTextThatOverflowsEndsInAnEllipsisOnTheLastLineThatFits) {
+    const QString words = QStringLiteral("alpha beta gamma delta");
+    const int width = metrics.horizontalAdvance(QStringLiteral("alpha")) + 1;
+    const QStringList lines = CellTextLines(words, metrics, width, metrics.lineSpacing() * 2, {true, true});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("alpha"));
+    EXPECT_TRUE(lines[1].endsWith("...")) << lines[1].toStdString();
+}
+
+TEST_F(CellTextTest, TabsAreExpanded) {
+    EXPECT_EQ(CellTextLines(QStringLiteral("a\tb"), metrics, 1000, 100, {false, false}),
+              QStringList{QStringLiteral("a        b")});
+}
