@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Signing.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+
+class QPlainTextEdit;
+
+namespace tovan {
+
+// The debug log of the login window: on only while test.kvx exists. Lines may come from request
+// workers; they are handed to the UI thread, which alone touches the text area. Passwords in the
+// signing lines are shown as asterisks.
+class LoginDebugLog : public QObject, public DebugLog {
+    Q_OBJECT
+public:
+    explicit LoginDebugLog(QPlainTextEdit *area, QObject *parent = nullptr);
+
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    bool Enabled() const { return enabled_; }
+
+    void AddLine(const std::string &line) override;
+    void AddLine(const QString &line);
+
+    // A signing line with a password value masked.
+    static QString Masked(const QString &line);
+
+private:
+    QPointer<QPlainTextEdit> area_;
+    std::atomic<bool> enabled_{false};
+};
+
+}  // namespace tovan

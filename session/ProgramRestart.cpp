@@ -1,0 +1,17 @@
+#include "ProgramRestart.h"
+
+#include "ProcessStart.h"
+#include "tF_dialogbox.h"
+
+#include <QApplication>
+
+namespace tovan {
+
+void RestartAfterSaving() {
+    ShowMessageBox(QStringLiteral("保存程序设置成功,程序将自动重启！！"), 1, 1);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("ABC123"));
+    platform::StartDetached(QCoreApplication::applicationFilePath());
+    QApplication::quit();
+}
+
+}  // namespace tovan

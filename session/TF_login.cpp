@@ -1,0 +1,339 @@
+#include "TF_login.h"
+
+#include "LocalFiles.h"
+#include "LoginReply.h"
+#include "Notices.h"
+#include "Pictures.h"
+#include "ProcessStart.h"
+#include "RequestCatalogue.h"
+#include "SecretStore.h"
+#include "TF_LOGO.h"
+#include "tF_dialogbox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+const QString kLoginFile = QStringLiteral("login.kvx");
+const QString kUpdaterName = QStringLiteral("Upgrader");
+const QString kKeyboardName = QStringLiteral("keyboard");
+constexpr int kDebugLogHeight = 170;
+}  // namespace
+
+// The login window's one-request worker: everything it needs is copied in before it starts.
+class TF_login::TMyThread : public tovan::RequestWorker {
+public:
+    TMyThread(int kind, tovan::SigningContext context, tovan::LoginDebugLog *debugLog)
+        : RequestWorker(kind), context_(std::move(context)), debugLog_(debugLog) {}
+
+    std::string base;
+    std::string userId;
+    std::string password;
+    std::string workstationId;
+    std::string edition;
+
+protected:
+    tovan::ExchangeRequest BuildRequest() override {
+        if (Kind() == VersionKind)
+            return tovan::ExchangeRequest::Get(QString::fromStdString(tovan::Getversion(context_, base, edition)));
+        const std::string url = tovan::Getloginusers(context_, base, userId, password, "loginhx");
+        debugLog_->AddLine("URLSTR:" + url);
+        return tovan::ExchangeRequest::Get(QString::fromStdString(url + "&CUID=" + workstationId));
+    }
+
+    void ReplyArrived(const QString &text) override {
+        if (Kind() == LoginKind)
+            debugLog_->AddLine(QStringLiteral("sWeb:") + tovan::MaskedReplyForLog(text));
+    }
+
+private:
+    tovan::SigningContext context_;
+    tovan::LoginDebugLog *debugLog_;
+};
+
+TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
+    : QWidget(parent), folder_(std::move(folder)), endProgram_([] { QApplication::quit(); }) {
+    setObjectName(QStringLiteral("TF_login"));
+    setWindowTitle(QStringLiteral("支付软件"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(325, 238);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 325, 238);
+    Image1->setPixmap(tovan::WindowBackground(QSize(325, 238), QStringLiteral("支付软件")));
+    Image1->installEventFilter(this);
+
+    Lab_NAME = new QLabel(this);
+    Lab_NAME->setObjectName(QStringLiteral("Lab_NAME"));
+    Lab_NAME->setGeometry(190, 8, 124, 20);
+    Lab_NAME->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Lab_NAME->setStyleSheet(QStringLiteral("color: white; font-size: 12px;"));
+
+    const auto caption = [this](const QString &text, int y) {
+        auto *label = new QLabel(text, this);
+        label->setGeometry(30, y, 56, 30);
+        label->setStyleSheet(QStringLiteral("color: #1b2a3a; font-size: 14px;"));
+    };
+    caption(QStringLiteral("账号"), 50);
+    caption(QStringLiteral("密码"), 90);
+
+    mysales = new QLineEdit(this);
+    mysales->setObjectName(QStringLiteral("mysales"));
+    mysales->setGeometry(86, 50, 204, 30);
+    mypassword = new QLineEdit(this);
+    mypassword->setObjectName(QStringLiteral("mypassword"));
+    mypassword->setEchoMode(QLineEdit::Password);
+    mypassword->setGeometry(86, 90, 204, 30);
+    for (QLineEdit *edit : {mysales, mypassword})
+        edit->setStyleSheet(QStringLiteral("font-size: 15px; padding: 2px 4px;"));
+    connect(mysales, &QLineEdit::returnPressed, this, [this] { mypassword->setFocus(); });
+    connect(mypassword, &QLineEdit::returnPressed, this, [this] { BitBtn1->click(); });
+
+    CheckBox1 = new QCheckBox(QStringLiteral("记住密码"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(86, 126, 120, 24);
+    CheckBox1->setFocusPolicy(Qt::NoFocus);
+
+    SpeedButton3 = new QToolButton(this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setGeometry(238, 126, 52, 24);
+    SpeedButton3->setText(QStringLiteral("键盘"));
+    SpeedButton3->setFocusPolicy(Qt::NoFocus);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TF_login::SpeedButton3Click);
+
+    BitBtn1 = new QPushButton(QStringLiteral("登录"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(40, 160, 115, 36);
+    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(170, 160, 115, 36);
+    BitBtn1->setStyleSheet(QStringLiteral("QPushButton { background: #3a80d0; color: white; font-size: 15px; "
+                                          "border-radius: 6px; } QPushButton:pressed { background: #1f5fa8; }"));
+    BitBtn2->setStyleSheet(QStringLiteral("QPushButton { background: #8a99ab; color: white; font-size: 15px; "
+                                          "border-radius: 6px; } QPushButton:pressed { background: #6d7a8a; }"));
+    connect(BitBtn1, &QPushButton::clicked, this, &TF_login::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TF_login::BitBtn2Click);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(20, 206, 230, 20);
+    Lab_CNT = new QLabel(this);
+    Lab_CNT->setObjectName(QStringLiteral("Lab_CNT"));
+    Lab_CNT->setGeometry(256, 206, 50, 20);
+    Lab_CNT->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    Memo2 = new QPlainTextEdit(this);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setReadOnly(true);
+    Memo2->setGeometry(0, 238, 325, kDebugLogHeight);
+    Memo2->hide();
+    debugLog_ = new tovan::LoginDebugLog(Memo2, this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(300);
+    connect(Timer1, &QTimer::timeout, this, &TF_login::Timer1Timer);
+
+    tovan::Settings().Edition = tovan::ChooseEdition(folder_);
+    if (folder_.Has(kUpdaterName)) {
+        startWait(QStringLiteral("正在检查版本更新"));
+        startWorker(VersionKind);
+    }
+}
+
+QString TF_login::updaterPath() const {
+    return folder_.FilePath(kUpdaterName);
+}
+
+tovan::SigningContext TF_login::signingContext() const {
+    const tovan::AppSettings &settings = tovan::Settings();
+    tovan::SigningContext context;
+    context.requestKey = settings.Deploy.keys.requestKey;
+    context.tokenKey = settings.Deploy.keys.tokenKey;
+    context.fallbackBase = settings.ServiceBase.toStdString();
+    context.debugLog = debugLog_->Enabled() ? debugLog_ : nullptr;
+    return context;
+}
+
+void TF_login::startWait(const QString &status) {
+    wait_.Start(status);
+    Label1->setText(wait_.Status());
+    Lab_CNT->setText(QString::number(wait_.Count()));
+    Timer1->start();
+}
+
+void TF_login::startWorker(int kind) {
+    auto *worker = new TMyThread(kind, signingContext(), debugLog_);
+    const tovan::AppSettings &settings = tovan::Settings();
+    if (kind == VersionKind) {
+        worker->base = settings.Deploy.DefaultServiceBase();
+        worker->edition = std::to_string(settings.Edition.Edition);
+    } else {
+        worker->base = settings.ServiceBase.toStdString();
+        worker->userId = typedUser_.toStdString();
+        worker->password = typedPassword_.toStdString();
+        worker->workstationId = workstationId_.toStdString();
+    }
+    connect(worker, &tovan::RequestWorker::replied, this, &TF_login::getResponse, Qt::QueuedConnection);
+    worker->start();
+}
+
+void TF_login::showEvent(QShowEvent *event) {
+    const bool debugging = folder_.Has(QStringLiteral("test.kvx"));
+    Memo2->setVisible(debugging);
+    debugLog_->SetEnabled(debugging);
+    setFixedSize(325, debugging ? 238 + kDebugLogHeight : 238);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->size().width() / 2 - width() / 2, screen->size().height() / 2 - height() / 2);
+    if (splash_) {
+        splash_->Timer1->stop();
+        splash_->close();
+    }
+    QWidget::showEvent(event);
+    const bool loaded = tovan::LoadSettings(tovan::Settings(), folder_);
+    FormActivate();
+    if (!loaded)
+        QTimer::singleShot(0, this, [] { tovan::ShowMessageBox(QStringLiteral("配置文件异常！")); });
+}
+
+void TF_login::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+    QWidget::changeEvent(event);
+}
+
+void TF_login::FormActivate() {
+    Lab_NAME->setText(tovan::Settings().Edition.Caption);
+    workstationId_ = tovan::ComputeWorkstationId();
+    if (folder_.Has(kLoginFile)) {
+        const QStringList lines = tovan::ReadLines(folder_.FilePath(kLoginFile)).value_or(QStringList());
+        if (lines.size() >= 2) {
+            mysales->setText(lines.at(0));
+            mypassword->setText(tovan::platform::SecretStore().Unprotect(lines.at(1)));
+            CheckBox1->setChecked(true);
+        } else {
+            mysales->clear();
+            mypassword->clear();
+            CheckBox1->setChecked(false);
+        }
+    }
+    mysales->setFocus();
+}
+
+void TF_login::BitBtn1Click() {
+    debugLog_->AddLine(QStringLiteral("1111"));
+    if (Timer1->isActive())
+        return;
+    startWait(QStringLiteral("正在登陆后台"));
+    typedUser_ = mysales->text();
+    typedPassword_ = mypassword->text();
+    startWorker(LoginKind);
+}
+
+void TF_login::BitBtn2Click() {
+    Timer1->stop();
+    endProgram_();
+}
+
+void TF_login::SpeedButton3Click() {
+    // The keyboard is a help, not a need: a failure to start it is ignored.
+    tovan::platform::StartDetached(folder_.FilePath(kKeyboardName), {QString::number(winId())});
+}
+
+void TF_login::Timer1Timer() {
+    wait_.Tick();
+    Label1->setText(wait_.Status());
+    Lab_CNT->setText(QString::number(wait_.Count()));
+}
+
+void TF_login::getResponse(int kind, const QString &text) {
+    Timer1->stop();
+    wait_.Stop();
+    Lab_CNT->clear();
+    Label1->clear();
+    if (kind == tovan::kTransportFailureKind) {
+        tovan::ShowNotice(tovan::WorkerFailureNotice(text));
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    if (kind == LoginKind)
+        acceptLoginReply(text);
+    else if (kind == VersionKind)
+        evaluateVersionReply(text);
+}
+
+void TF_login::acceptLoginReply(const QString &reply) {
+    const tovan::LoginOutcome outcome = tovan::EvaluateLoginReply(reply, typedUser_);
+    if (!outcome.session) {
+        tovan::ShowNotice(outcome.refusal);
+        return;
+    }
+    debugLog_->AddLine(QStringLiteral("1111"));
+    tovan::SessionInfo &session = tovan::Session();
+    session = *outcome.session;
+    session.WorkstationId = workstationId_;
+    hide();
+    rememberCredentials();
+    emit loginAccepted(session);
+}
+
+void TF_login::rememberCredentials() {
+    QStringList lines;
+    if (CheckBox1->isChecked())
+        lines << typedUser_ << tovan::platform::SecretStore().Protect(typedPassword_);
+    tovan::WriteLines(folder_.FilePath(kLoginFile), lines);
+}
+
+void TF_login::evaluateVersionReply(const QString &reply) {
+    const tovan::VersionDecision decision = tovan::EvaluateVersionReply(reply, tovan::Settings().Edition.EditionVersion);
+    switch (decision.action) {
+    case tovan::VersionDecision::Action::Current:
+        return;
+    case tovan::VersionDecision::Action::Ask:
+        if (tovan::ShowMessageBox(decision.question, 2, tovan::kVersionQuestionSeconds) != 1)
+            return;
+        break;
+    case tovan::VersionDecision::Action::Update:
+        break;
+    }
+    handOverToUpdater();
+}
+
+void TF_login::handOverToUpdater() {
+    tovan::platform::StartDetached(updaterPath());
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovanabc"));
+    endProgram_();
+}
+
+bool TF_login::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Image1) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            dragging_ = true;
+            dragOffset_ = mouse->globalPosition().toPoint() - pos();
+            return true;
+        case QEvent::MouseMove:
+            if (dragging_)
+                move(mouse->globalPosition().toPoint() - dragOffset_);
+            return dragging_;
+        case QEvent::MouseButtonRelease:
+            dragging_ = false;
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "LoginDebugLog.h"
+#include "RequestWorker.h"
+#include "SessionInfo.h"
+#include "Signing.h"
+#include "WaitDisplay.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class TF_LOGO;
+
+// The login window, the program's main window: checks the version, logs the cashier in and
+// fills the session. An accepted login hides it and emits loginAccepted.
+class TF_login : public QWidget {
+    Q_OBJECT
+public:
+    explicit TF_login(tovan::ProgramFolder folder, QWidget *parent = nullptr);
+
+    // The splash that the window closes when it is shown.
+    void SetSplash(TF_LOGO *logo) { splash_ = logo; }
+
+    // How the program ends (the exit button, the hand-over to the updater).
+    void SetEndProgram(std::function<void()> end) { endProgram_ = std::move(end); }
+
+    const tovan::ProgramFolder &Folder() const { return folder_; }
+    bool Busy() const { return Timer1->isActive(); }
+
+    QLabel *Image1;
+    QLineEdit *mysales;
+    QLineEdit *mypassword;
+    QCheckBox *CheckBox1;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+    QToolButton *SpeedButton3;
+    QLabel *Lab_NAME;
+    QLabel *Label1;
+    QLabel *Lab_CNT;
+    QPlainTextEdit *Memo2;
+    QTimer *Timer1;
+
+signals:
+    void loginAccepted(const tovan::SessionInfo &session);
+
+public slots:
+    void FormActivate();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void SpeedButton3Click();
+    void Timer1Timer();
+    // The reply handler of the window's worker requests (kind 0 version, 1 login, 1000 failure).
+    void getResponse(int kind, const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class TMyThread;
+
+    enum Kind { VersionKind = 0, LoginKind = 1 };
+
+    tovan::SigningContext signingContext() const;
+    void startWait(const QString &status);
+    void startWorker(int kind);
+    void acceptLoginReply(const QString &reply);
+    void evaluateVersionReply(const QString &reply);
+    void handOverToUpdater();
+    void rememberCredentials();
+    QString updaterPath() const;
+
+    tovan::ProgramFolder folder_;
+    tovan::DotsWaitDisplay wait_;
+    tovan::LoginDebugLog *debugLog_;
+    QPointer<TF_LOGO> splash_;
+    std::function<void()> endProgram_;
+    QString workstationId_;
+    QString typedUser_;
+    QString typedPassword_;
+    QPoint dragOffset_;
+    bool dragging_ = false;
+};
