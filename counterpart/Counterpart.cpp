@@ -1,0 +1,434 @@
+#include "Counterpart.h"
+
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <regex>
+#include <thread>
+
+#include <httplib.h>
+
+#include "DeploySettings.h"
+#include "Faults.h"
+#include "InvoiceService.h"
+#include "MemberExchange.h"
+#include "PaymentService.h"
+#include "SignedRequestDecoder.h"
+#include "Store.h"
+
+namespace tovan::counterpart {
+
+namespace {
+
+constexpr size_t kMaxBody = 1 << 20;          // bigger request bodies are refused
+constexpr size_t kMaxRecorded = 20000;        // the request log keeps the latest ones
+constexpr const char *kBom = "\xEF\xBB\xBF";
+constexpr const char *kTextType = "text/html; charset=utf-8";
+
+// Methods whose replies start with a byte-order mark unless that is switched off, as the
+// real service's lists and login do.
+bool BomByDefault(const std::string &method) {
+    return method == "zfmodbill" || method == "fkfsbill" || method == "alipaybill" || method == "vipbill" ||
+           method == "loginusers" || method == "payjbnew";
+}
+
+std::string Sha256Hex(const std::string &data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
+    static const char *hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::optional<std::string> Base64Decode(const std::string &text) {
+    std::string clean;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
+    if (clean.size() % 4 != 0) return std::nullopt;
+    std::string out(clean.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                  reinterpret_cast<const unsigned char *>(clean.data()), static_cast<int>(clean.size()));
+    if (n < 0) return std::nullopt;
+    size_t size = static_cast<size_t>(n);
+    if (!clean.empty() && clean.back() == '=') --size;
+    if (clean.size() > 1 && clean[clean.size() - 2] == '=') --size;
+    out.resize(size);
+    return out;
+}
+
+std::string CollapseSlashes(const std::string &path) {
+    std::string out;
+    for (char c : path)
+        if (!(c == '/' && !out.empty() && out.back() == '/')) out += c;
+    return out;
+}
+
+std::string RawQuery(const httplib::Request &req) {
+    const auto at = req.target.find('?');
+    return at == std::string::npos ? std::string() : req.target.substr(at + 1);
+}
+
+struct Answer {
+    int status = 200;
+    std::string body;
+    std::string type = kTextType;
+    bool bom = false;
+};
+
+}  // namespace
+
+std::optional<Fault::Kind> FaultKindFromName(const std::string &name) {
+    using K = Fault::Kind;
+    static const std::map<std::string, K> kinds = {
+        {"delay", K::Delay},           {"reset_before_body", K::ResetBeforeBody}, {"reset_during_body", K::ResetDuringBody},
+        {"status", K::HttpStatus},     {"empty", K::EmptyBody},                   {"garbage", K::Garbage},
+        {"bom", K::Bom},               {"redirect_loop", K::RedirectLoop}};
+    const auto it = kinds.find(name);
+    if (it == kinds.end()) return std::nullopt;
+    return it->second;
+}
+
+struct Counterpart::Impl {
+    Options options;
+    DeploySettings deploy;
+    Database db;
+    ServiceContext context;
+    PaymentService payments;
+    MemberExchange members;
+    InvoiceService invoices;
+    FaultTable faults;
+
+    httplib::Server server;
+    std::thread thread;
+    std::atomic<bool> listenEnded{false};
+    int port = 0;
+
+    mutable std::mutex logMutex;
+    std::deque<RecordedRequest> log;
+    std::string lastMethod;
+
+    std::mutex updateMutex;
+    std::optional<std::string> updateVersion, updatePackage, updateHash;
+
+    explicit Impl(Options o)
+        : options(std::move(o)),
+          deploy(LoadDeploySettings(options.deployPath)),
+          db(options.dbPath),
+          context{db, deploy, options.clock},
+          payments(context),
+          members(context),
+          invoices(context) {
+        CreateSchema(db);
+        if (!options.seedPath.empty()) LoadSeedFile(db, options.seedPath, context.Now());
+    }
+
+    void Record(RecordedRequest request) {
+        std::lock_guard lock(logMutex);
+        log.push_back(std::move(request));
+        if (log.size() > kMaxRecorded) log.pop_front();
+    }
+
+    Answer Serve(const httplib::Request &req, RecordedRequest &record);
+    Answer Catalogue(const httplib::Request &req, Route route, const std::string &method, RecordedRequest &record);
+    void Admin(const httplib::Request &req, httplib::Response &res);
+    void Handle(const httplib::Request &req, httplib::Response &res);
+};
+
+Answer Counterpart::Impl::Catalogue(const httplib::Request &req, Route route, const std::string &method,
+                                    RecordedRequest &record) {
+    record.method = method;
+    {
+        std::lock_guard lock(logMutex);
+        lastMethod = method;
+    }
+    const auto query = ParseUrlQuery(RawQuery(req));
+    std::map<std::string, std::string> signedKeys, extras;
+    for (const auto &[key, value] : query) {
+        if (key == "body" || key == "goods" || key == "ranstr" || key == "reqmsg" || key == "signstr")
+            signedKeys[key] = value;
+        else
+            extras[key] = value;
+    }
+    const SignatureResult check = DecodeSignedQuery(signedKeys, deploy.keys.requestKey, deploy.keys.tokenKey);
+    record.signatureValid = check.check == SignatureCheck::Valid;
+    if (!record.signatureValid) {
+        record.params = extras;
+        return {200, PaymentService::SignatureRefusal(route)};
+    }
+    record.params = check.request.params;
+    record.params.emplace("body", check.request.body);
+    if (route == Route::F2fpay) record.params.emplace("goods", check.request.goods);
+    for (const auto &[key, value] : extras) record.params.emplace(key, value);
+    const MethodReply reply = payments.Call(route, method, check.request, extras);
+    return {200, reply.body, kTextType, reply.known && options.byteOrderMarks && BomByDefault(method)};
+}
+
+Answer Counterpart::Impl::Serve(const httplib::Request &req, RecordedRequest &record) {
+    const std::string path = CollapseSlashes(req.path);
+    const bool post = req.method == "POST";
+    if (post) {
+        const auto body = nlohmann::json::parse(req.body, nullptr, false);
+        if (body.is_object())
+            for (const auto &[key, value] : body.items()) record.params[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    } else {
+        record.params = ParseUrlQuery(RawQuery(req));
+    }
+    static const std::regex method(R"(^.*/(zfmod|f2fpay)/([A-Za-z0-9_]+)\.php$)");
+    std::smatch m;
+    const auto ends = [&](const char *suffix) {
+        const std::string s = suffix;
+        return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
+    };
+    if (std::regex_match(path, m, method)) {
+        const std::string name = m[2];
+        const Route route = m[1] == "f2fpay" ? Route::F2fpay : Route::Zfmod;
+        if (name == "getmember") {
+            record.method = record.params.count("method") ? record.params["method"] : "";
+            if (!post) return {405, "POST only"};
+            return {200, members.Call(req.body)};
+        }
+        if (name == "FPprint") {
+            // The service-base variant carries rsg raw in the URL: everything after "rsg=" is the value.
+            const std::string raw = RawQuery(req);
+            const auto at = raw.find("rsg=");
+            return {200, invoices.Register(post ? record.params["rsg"] : PercentDecode(at == std::string::npos ? "" : raw.substr(at + 4)), "")};
+        }
+        if (name == "sendfpB") return {200, invoices.Action("sendfpB", req.body)};
+        return Catalogue(req, route, name, record);
+    }
+    if (ends("/exchange/showQrCode")) return {200, members.BenefitQuery(req.body)};
+    if (ends("/FPprintNew.php")) return {200, invoices.Register(record.params["rsg"], record.params["userid"])};
+    if (ends("/FPprint.php")) return {200, invoices.Register(record.params["rsg"], "")};
+    if (ends("/gotoFP.php")) {
+        const auto query = ParseUrlQuery(RawQuery(req));
+        const auto rsg = query.find("rsg");
+        const auto title = query.find("title");
+        return {200, invoices.CustomerPage(rsg == query.end() ? "" : rsg->second, title == query.end() ? "" : title->second)};
+    }
+    if (ends("/invoice/fp/api/getpdf.php") || ends("/invoice/fp/downfpget.php")) {
+        const auto q = ParseUrlQuery(RawQuery(req));
+        const auto get = [&](const char *k) { const auto it = q.find(k); return it == q.end() ? std::string() : it->second; };
+        const auto pdf = invoices.Pdf(get("sjid"), ends("/downfpget.php") ? get("bill") : get("B"));
+        if (!pdf) return {404, "发票文件不存在"};
+        return {200, *pdf, "application/pdf"};
+    }
+    if (ends("/invoice/fp/api/") || ends("/invoice/fp/api")) return {200, invoices.Action("api", req.body)};
+    if (ends("/FPdelay.php")) return {200, invoices.Action("FPdelay", req.body)};
+    if (ends("/FPemail.php")) return {200, invoices.Action("FPemail", req.body)};
+    if (path == "/time.php") {
+        const auto hours = ParseFen(record.params["H"]);
+        if (!hours || *hours < 0 || *hours > 24 * 366) return {400, "H must be a number of hours"};
+        return {200, TimeDashed(context.Now() - *hours * 3600), "text/plain; charset=utf-8"};
+    }
+    if (path == "/update/version.php") {
+        std::lock_guard lock(updateMutex);
+        if (!updateVersion) return {200, ReplyText(OrderedJson{{"version", "0"}, {"sha256", ""}, {"size", 0}})};
+        return {200, ReplyText(OrderedJson{{"version", *updateVersion}, {"sha256", *updateHash},
+                                           {"size", updatePackage->size()}})};
+    }
+    if (path == "/update/package.php") {
+        std::lock_guard lock(updateMutex);
+        if (!updatePackage) return {404, "no update package"};
+        return {200, *updatePackage, "application/octet-stream"};
+    }
+    if (ends("/taxcloud/login.php"))
+        return {200, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>税务云</title></head>"
+                     "<body><h2>税务云后台登录</h2><form><p>账号 <input name=\"u\"></p><p>密码 <input type=\"password\" "
+                     "name=\"p\"></p></form></body></html>"};
+    return {404, "not found"};
+}
+
+void Counterpart::Impl::Admin(const httplib::Request &req, httplib::Response &res) {
+    auto reply = [&](int status, const OrderedJson &value) {
+        res.status = status;
+        res.set_content(ReplyText(value), "application/json");
+    };
+    const std::string &path = req.path;
+    const bool post = req.method == "POST";
+    const auto body = nlohmann::json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+    if (post && (path == "/admin/fault" || path == "/__admin/faults")) {
+        if (!body.is_object() || !body.contains("path") || !body["path"].is_string())
+            return reply(400, {{"error", "a fault needs a \"path\""}});
+        const auto kind = FaultKindFromName(body.value("kind", body.value("mode", std::string())));
+        if (!kind) return reply(400, {{"error", "unknown fault kind"}});
+        Fault fault{body["path"].get<std::string>(), *kind};
+        fault.count = body.value("count", 1);
+        fault.delayMs = body.value("ms", 0);
+        fault.status = body.value("status", 500);
+        faults.Add(fault);
+        return reply(200, {{"ok", true}});
+    }
+    if ((post && path == "/admin/clear-faults") || (req.method == "DELETE" && path == "/__admin/faults")) {
+        faults.Clear();
+        return reply(200, {{"ok", true}});
+    }
+    if (post && path == "/admin/update") {
+        if (!body.is_object() || !body.contains("version") || !body.contains("package_base64"))
+            return reply(400, {{"error", "an update needs \"version\" and \"package_base64\""}});
+        const auto package = Base64Decode(body.value("package_base64", std::string()));
+        if (!package) return reply(400, {{"error", "package_base64 is not base64"}});
+        std::optional<std::string> hash;
+        if (body.contains("sha256") && body["sha256"].is_string()) hash = body["sha256"].get<std::string>();
+        std::lock_guard lock(updateMutex);
+        updateVersion = body["version"].is_string() ? body["version"].get<std::string>() : body["version"].dump();
+        updatePackage = *package;
+        updateHash = hash ? *hash : Sha256Hex(*package);
+        return reply(200, {{"ok", true}});
+    }
+    if (req.method == "GET" && (path == "/admin/requests" || path == "/__admin/requests")) {
+        OrderedJson list = OrderedJson::array();
+        std::lock_guard lock(logMutex);
+        for (const auto &r : log)
+            list.push_back({{"path", r.path}, {"method", r.method}, {"params", r.params}, {"body", r.body},
+                            {"signatureValid", r.signatureValid}});
+        return reply(200, list);
+    }
+    if (post && path == "/admin/clear-requests") {
+        std::lock_guard lock(logMutex);
+        log.clear();
+        return reply(200, {{"ok", true}});
+    }
+    reply(404, {{"error", "unknown admin call"}});
+}
+
+void Counterpart::Impl::Handle(const httplib::Request &req, httplib::Response &res) {
+    if (req.path.rfind("/admin/", 0) == 0 || req.path.rfind("/__admin/", 0) == 0) {
+        if (req.remote_addr.rfind("127.", 0) != 0 && req.remote_addr != "::1") {
+            res.status = 403;
+            return;
+        }
+        return Admin(req, res);
+    }
+    const std::optional<Fault> fault = faults.Take(req.path);
+    using K = Fault::Kind;
+    RecordedRequest record;
+    record.path = req.path;
+    if (req.method == "POST") record.body = req.body;
+    if (fault && fault->kind == K::RedirectLoop) {
+        // Points back at itself, so a client that follows redirects never arrives.
+        Record(record);
+        res.status = 302;
+        res.set_header("Location", req.target);
+        return;
+    }
+    if (fault && fault->kind == K::HttpStatus) {
+        Record(record);
+        res.status = fault->status;
+        res.set_content("<html><body>" + std::to_string(fault->status) + " service error</body></html>", kTextType);
+        return;
+    }
+    Answer answer = Serve(req, record);
+    Record(record);
+    std::string body = (answer.bom ? std::string(kBom) : std::string()) + answer.body;
+    if (fault) {
+        switch (fault->kind) {
+        case K::Delay: std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs)); break;
+        case K::EmptyBody: body.clear(); break;
+        case K::Garbage: body = "\x8b\x08 <<Service temporarily unavailable>> #@!%\x01"; break;
+        case K::Bom:
+            if (body.rfind(kBom, 0) != 0) body = kBom + body;
+            break;
+        case K::ResetBeforeBody:
+            ResetConnection(FindConnection(port, req.remote_port));
+            break;
+        case K::ResetDuringBody: {
+            const int fd = FindConnection(port, req.remote_port);
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + answer.type +
+                                     "\r\nContent-Length: " + std::to_string(body.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + body.substr(0, body.size() / 2);
+            SendNow(fd, head.data(), head.size());
+            ResetConnection(fd);
+            break;
+        }
+        default: break;
+        }
+    }
+    res.status = answer.status;
+    res.set_content(body, answer.type);
+}
+
+Counterpart::Counterpart(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {
+    auto handler = [this](const httplib::Request &req, httplib::Response &res) { impl_->Handle(req, res); };
+    impl_->server.set_payload_max_length(kMaxBody);
+    impl_->server.set_keep_alive_max_count(1);
+    impl_->server.Get(".*", handler);
+    impl_->server.Post(".*", handler);
+    impl_->server.Delete(".*", handler);
+    impl_->server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+        res.status = 500;
+        res.set_content("internal error", kTextType);
+    });
+}
+
+Counterpart::~Counterpart() { Stop(); }
+
+int Counterpart::Start(int port) {
+    if (impl_->thread.joinable()) return impl_->port;
+    if (port == 0) {
+        impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+    } else {
+        impl_->port = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
+    }
+    if (impl_->port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    impl_->listenEnded = false;
+    impl_->thread = std::thread([this] {
+        impl_->server.listen_after_bind();
+        impl_->listenEnded = true;
+    });
+    // Stop() only reaches a server whose accept loop runs, so wait until it does.
+    while (!impl_->server.is_running() && !impl_->listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return impl_->port;
+}
+
+void Counterpart::Stop() {
+    if (!impl_->thread.joinable()) return;
+    impl_->server.stop();
+    impl_->thread.join();
+}
+
+std::string Counterpart::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+int Counterpart::Port() const { return impl_->port; }
+
+void Counterpart::AddFault(const Fault &fault) { impl_->faults.Add(fault); }
+void Counterpart::ClearFaults() { impl_->faults.Clear(); }
+
+void Counterpart::SetUpdate(const std::string &version, const std::string &package,
+                            const std::optional<std::string> &sha256Override) {
+    std::lock_guard lock(impl_->updateMutex);
+    impl_->updateVersion = version;
+    impl_->updatePackage = package;
+    impl_->updateHash = sha256Override ? *sha256Override : Sha256Hex(package);
+}
+
+std::vector<RecordedRequest> Counterpart::Requests() const {
+    std::lock_guard lock(impl_->logMutex);
+    return {impl_->log.begin(), impl_->log.end()};
+}
+
+void Counterpart::ClearRequests() {
+    std::lock_guard lock(impl_->logMutex);
+    impl_->log.clear();
+    impl_->lastMethod.clear();
+}
+
+std::string Counterpart::LastMethod() const {
+    std::lock_guard lock(impl_->logMutex);
+    return impl_->lastMethod;
+}
+
+void Counterpart::Execute(const std::string &sql) { impl_->db.Exec(sql); }
+
+std::string Counterpart::QueryValue(const std::string &sql) {
+    const auto rows = impl_->db.Query(sql);
+    if (rows.empty() || rows[0].empty()) return {};
+    return rows[0].begin()->second;
+}
+
+}  // namespace tovan::counterpart

@@ -1,0 +1,49 @@
+#pragma once
+// What every part of the counterpart shares: the store, the clock, the keys and small
+// text helpers for the formats the terminal reads (fen integers, yuan texts, 14-digit times).
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "Database.h"
+#include "DeploySettings.h"
+
+namespace tovan::counterpart {
+
+using OrderedJson = nlohmann::ordered_json;
+
+struct ServiceContext {
+    Database &db;
+    const DeploySettings &deploy;
+    std::function<std::time_t()> clock;
+
+    std::time_t Now() const { return clock ? clock() : std::time(nullptr); }
+};
+
+// Reply text as the terminal reads it: ASCII with JSON escapes for everything else.
+std::string ReplyText(const OrderedJson &value);
+
+std::string TimeDigits(std::time_t t);        // "YYYYMMDDhhmmss", local time
+std::string TimeDashed(std::time_t t);        // "YYYY-MM-DD hh:mm:ss"
+std::string DateDashed(std::time_t t);        // "YYYY-MM-DD"
+// "YYYYMMDDhhmmss" -> "YYYY-MM-DD hh:mm:ss"; anything else unchanged.
+std::string DigitsToDashed(const std::string &digits);
+// "2024-02-01" or "20240201" -> "20240201"; empty when it is not a date.
+std::string NormalizeDate(const std::string &date);
+
+std::string FenToYuan(std::int64_t fen);                      // 1230 -> "12.30"
+std::optional<std::int64_t> ParseFen(std::string_view text);   // "-500" -> -500; "1.5" -> none
+std::optional<std::int64_t> ParseYuan(std::string_view text);  // "12.3" -> 1230; "abc" -> none
+bool IsAlphanumeric(std::string_view text);
+// A fresh id: prefix + 14 time digits + 6 random digits.
+std::string NewId(std::string_view prefix, std::time_t now);
+
+// The quoted shop list of the lists ("'-1','0001'") as plain shop ids, "-1" dropped.
+std::vector<std::string> ParseShopList(const std::string &list);
+
+}  // namespace tovan::counterpart
