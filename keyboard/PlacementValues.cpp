@@ -6,8 +6,10 @@
 namespace tovan {
 
 std::int32_t readPlacementValue(QSettings &settings, const std::string &name) {
+  // Read as text: a value beyond 32 bits is unreadable, not wrapped round.
   bool ok = false;
-  const int value = settings.value(QStringLiteral("Navigator/") + QString::fromStdString(name)).toInt(&ok);
+  const QString text = settings.value(QStringLiteral("Navigator/") + QString::fromStdString(name)).toString();
+  const int value = text.trimmed().toInt(&ok);
   return ok ? value : 0;
 }
 
