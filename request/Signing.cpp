@@ -4,7 +4,11 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstring>
+#include <array>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace tovan {
 
@@ -14,27 +18,83 @@ constexpr char kHexUpper[] = "0123456789ABCDEF";
 constexpr char kHexLower[] = "0123456789abcdef";
 constexpr std::string_view kTokenAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string HexOf(std::string_view bytes, const char *digits) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
+using HexTable = std::array<std::array<char, 2>, 256>;
+
+constexpr HexTable MakeHexTable(const char *digits) {
+    HexTable table{};
+    for (int c = 0; c < 256; ++c) table[c] = {digits[c >> 4], digits[c & 0x0F]};
+    return table;
+}
+
+constexpr HexTable kHexPairsUpper = MakeHexTable(kHexUpper);
+constexpr HexTable kHexPairsLower = MakeHexTable(kHexLower);
+
+std::string HexOf(std::string_view bytes, const HexTable &pairs) {
+    std::string out(bytes.size() * 2, '\0');
+    char *p = out.data();
     for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0x0F]);
+        std::memcpy(p, pairs[c].data(), 2);
+        p += 2;
     }
     return out;
 }
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// A data byte as the scrambler writes it: its two upper-case hex digits, each as lower-case hex.
+constexpr std::array<std::array<char, 4>, 256> MakeScrambledBytes() {
+    std::array<std::array<char, 4>, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto high = kHexPairsLower[static_cast<unsigned char>(kHexUpper[c >> 4])];
+        const auto low = kHexPairsLower[static_cast<unsigned char>(kHexUpper[c & 0x0F])];
+        table[c] = {high[0], high[1], low[0], low[1]};
+    }
+    return table;
+}
+
+constexpr std::array<std::array<char, 4>, 256> kScrambledBytes = MakeScrambledBytes();
+
+constexpr std::array<bool, 256> MakeUnreservedTable() {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+    for (char c : std::string_view("-_.!~*'()")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
+constexpr std::array<bool, 256> kUnreserved = MakeUnreservedTable();
+
+const EVP_MD *Md5() {
+    static const EVP_MD *md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return md5;
+}
+
+constexpr std::array<unsigned char, 256> MakeFoldTable() {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
 bool LessIgnoringCase(const std::string &a, const std::string &b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(FoldCase(x)) < static_cast<unsigned char>(FoldCase(y));
-    });
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = kFold[static_cast<unsigned char>(a[i])];
+        const unsigned char y = kFold[static_cast<unsigned char>(b[i])];
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
 }
 
 // Entries that compare equal ignoring case keep a stable order, so the same list always
-// gives the same query.
-void SortParams(RequestParams &params) { std::stable_sort(params.begin(), params.end(), LessIgnoringCase); }
+// gives the same query. Lists are a handful of entries: an insertion sort needs no buffer.
+void SortParams(RequestParams &params) {
+    for (size_t i = 1; i < params.size(); ++i) {
+        for (size_t k = i; k > 0 && LessIgnoringCase(params[k], params[k - 1]); --k) {
+            std::swap(params[k], params[k - 1]);
+        }
+    }
+}
 
 std::pair<std::string_view, std::string_view> SplitEntry(std::string_view entry) {
     const size_t hyphen = entry.find('-');
@@ -81,11 +141,97 @@ std::optional<std::string> FromHex(std::string_view hex) {
     return out;
 }
 
+void AppendScrambleHex(std::string &out, std::string_view data, std::string_view key) {
+    if (key.empty()) {
+        out.append(HexOf(HexOf(data, kHexPairsUpper), kHexPairsLower));
+        return;
+    }
+    const size_t dataHexLength = data.size() * 2;
+    const size_t rounds = dataHexLength / key.size();
+    // Where round i puts its pair, and with which key character; cheap enough to ask twice.
+    auto round = [&](size_t i, char *keyChar) {
+        size_t j = 0;
+        const size_t at = InsertIndex(i, key.size(), dataHexLength + 2 * i, &j);
+        *keyChar = key[j - 1];
+        return at;
+    };
+    bool ascending = true;
+    char keyChar = 0;
+    for (size_t i = 1, previous = round(0, &keyChar); i <= rounds && ascending; ++i) {
+        const size_t at = round(i, &keyChar);
+        ascending = at >= previous + 2;
+        previous = at;
+    }
+    if (!ascending) {
+        // Short keys make later rounds insert inside earlier pairs: play the rounds out.
+        std::string working = HexOf(data, kHexPairsUpper);
+        for (size_t i = 0; i <= rounds; ++i) {
+            const size_t at = round(i, &keyChar);
+            const char pair[2] = {'~', keyChar};
+            working.insert(at, pair, 2);
+        }
+        out.append(HexOf(working, kHexPairsLower));
+        return;
+    }
+    // Every pair lands behind the one before, so each stays where it was put: write the
+    // result in one pass, hex digit by hex digit of the data, with the pairs in between.
+    const size_t start = out.size();
+    out.resize(start + 2 * (dataHexLength + 2 * (rounds + 1)));
+    char *p = out.data() + start;
+    size_t digit = 0;
+    auto copyDigitsUpTo = [&](size_t end) {
+        while (digit < end) {
+            const unsigned char byte = static_cast<unsigned char>(data[digit / 2]);
+            if (digit % 2 == 0 && digit + 2 <= end) {
+                std::memcpy(p, kScrambledBytes[byte].data(), 4);
+                p += 4;
+                digit += 2;
+            } else {
+                const unsigned char nibble = digit % 2 == 0 ? byte >> 4 : byte & 0x0F;
+                std::memcpy(p, kScrambledBytes[nibble].data() + 2, 2);
+                p += 2;
+                ++digit;
+            }
+        }
+    };
+    for (size_t i = 0; i <= rounds; ++i) {
+        copyDigitsUpTo(round(i, &keyChar) - 2 * i);
+        std::memcpy(p, kHexPairsLower['~'].data(), 2);
+        std::memcpy(p + 2, kHexPairsLower[static_cast<unsigned char>(keyChar)].data(), 2);
+        p += 4;
+    }
+    copyDigitsUpTo(dataHexLength);
+}
+
+void AppendPercentEncoded(std::string &out, std::string_view text) {
+    const size_t start = out.size();
+    out.resize(start + text.size() * 3);
+    char *p = out.data() + start;
+    size_t i = 0;
+    while (i < text.size()) {
+        // Signed values are mostly long hex runs: copy each run of unreserved bytes at once.
+        size_t run = i;
+        while (run < text.size() && kUnreserved[static_cast<unsigned char>(text[run])]) ++run;
+        std::memcpy(p, text.data() + i, run - i);
+        p += run - i;
+        if (run == text.size()) break;
+        const unsigned char c = static_cast<unsigned char>(text[run]);
+        *p++ = '%';
+        std::memcpy(p, kHexPairsUpper[c].data(), 2);
+        p += 2;
+        i = run + 1;
+    }
+    out.resize(static_cast<size_t>(p - out.data()));
+}
+
 }  // namespace
 
 std::string CanonicalQuery(RequestParams &params) {
     SortParams(params);
+    size_t length = 0;
+    for (const std::string &entry : params) length += entry.size() + 1;
     std::string query;
+    query.reserve(length);
     for (const std::string &entry : params) {
         const auto [key, value] = SplitEntry(entry);
         if (!query.empty()) {
@@ -99,18 +245,9 @@ std::string CanonicalQuery(RequestParams &params) {
 }
 
 std::string ScrambleHex(std::string_view data, std::string_view key) {
-    std::string working = HexOf(data, kHexUpper);
-    if (!key.empty()) {
-        const size_t rounds = working.size() / key.size();
-        working.reserve(working.size() + 2 * (rounds + 1));
-        for (size_t i = 0; i <= rounds; ++i) {
-            size_t j = 0;
-            const size_t at = InsertIndex(i, key.size(), working.size(), &j);
-            const char pair[2] = {'~', key[j - 1]};
-            working.insert(at, pair, 2);
-        }
-    }
-    return HexOf(working, kHexLower);
+    std::string out;
+    AppendScrambleHex(out, data, key);
+    return out;
 }
 
 std::optional<std::string> UnscrambleHex(std::string_view scrambled, std::string_view key) {
@@ -152,46 +289,45 @@ std::optional<std::string> UnscrambleHex(std::string_view scrambled, std::string
 }
 
 std::string RandomToken(int count) {
+    // Bytes come from the OS-seeded CSPRNG in blocks, each byte used once: asking it for
+    // every token costs more than the whole signature.
+    thread_local std::array<unsigned char, 4096> pool;
+    thread_local size_t used = pool.size();
     std::string token;
     token.reserve(static_cast<size_t>(std::max(count, 0)));
-    unsigned char buffer[64];
     while (static_cast<int>(token.size()) < count) {
-        if (RAND_bytes(buffer, sizeof buffer) != 1) {
-            throw std::runtime_error("the system random source failed");
-        }
-        for (unsigned char b : buffer) {
-            // 248 = 4 * 62: dropping the bytes above keeps every character equally likely.
-            if (b < 248 && static_cast<int>(token.size()) < count) {
-                token.push_back(kTokenAlphabet[b % kTokenAlphabet.size()]);
+        if (used == pool.size()) {
+            if (RAND_bytes(pool.data(), static_cast<int>(pool.size())) != 1) {
+                throw std::runtime_error("the system random source failed");
             }
+            used = 0;
+        }
+        const unsigned char b = pool[used++];
+        // 248 = 4 * 62: dropping the bytes above keeps every character equally likely.
+        if (b < 248) {
+            token.push_back(kTokenAlphabet[b % kTokenAlphabet.size()]);
         }
     }
     return token;
 }
 
 std::string Md5Hex(std::string_view text) {
+    // One context per thread, reused: setting up digests is dearer than hashing a query.
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                                         &EVP_MD_CTX_free);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+    if (!Md5() || !context || EVP_DigestInit_ex2(context.get(), Md5(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), text.data(), text.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
         throw std::runtime_error("MD5 is not available");
     }
-    return HexOf(std::string_view(reinterpret_cast<const char *>(digest), length), kHexLower);
+    return HexOf(std::string_view(reinterpret_cast<const char *>(digest), length), kHexPairsLower);
 }
 
 std::string PercentEncode(std::string_view text) {
     std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos;
-        if (unreserved) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHexUpper[c >> 4]);
-            out.push_back(kHexUpper[c & 0x0F]);
-        }
-    }
+    AppendPercentEncoded(out, text);
     return out;
 }
 
@@ -218,33 +354,57 @@ std::string EncodeQuery(RequestParams &params, DebugLog *debugLog) {
 std::string BuildSignedUrl(RequestParams &params, const SigningContext &context, std::string_view base,
                            std::string_view body, std::string_view method, std::string_view route,
                            std::string_view goods) {
-    const std::string usedBase = base.empty() ? context.fallbackBase : std::string(base);
+    const std::string_view usedBase = base.empty() ? std::string_view(context.fallbackBase) : base;
     const bool logged = context.debugLog && route == kRouteZfmod;
 
-    const std::string reqmsg = ScrambleHex(CanonicalQuery(params), context.requestKey);
+    // The signed entries are built in place ("reqmsg-" + value ...) and later moved into the list.
+    std::string reqmsgEntry = "reqmsg-";
+    AppendScrambleHex(reqmsgEntry, CanonicalQuery(params), context.requestKey);
+    const std::string_view reqmsg = std::string_view(reqmsgEntry).substr(7);
     if (logged) {
-        context.debugLog->AddLine("reqmsg:" + reqmsg);
+        context.debugLog->AddLine("reqmsg:" + std::string(reqmsg));
     }
     const size_t part = std::min<size_t>(8, reqmsg.size());
-    const std::string folded = reqmsg.substr(reqmsg.size() - part) + reqmsg.substr(0, part);
+    std::string folded;
+    folded.reserve(2 * part + 8);
+    folded.append(reqmsg.substr(reqmsg.size() - part)).append(reqmsg.substr(0, part));
     if (logged) {
         context.debugLog->AddLine("reqmsg2:" + folded);
     }
     const std::string token = context.token ? context.token() : RandomToken(8);
-    const std::string sign = Md5Hex(folded + token);
+    std::string ranstrEntry = "ranstr-";
+    AppendScrambleHex(ranstrEntry, token, context.tokenKey);
+    std::string signstrEntry = "signstr-";
+    AppendScrambleHex(signstrEntry, Md5Hex(folded.append(token)), context.tokenKey);
+
+    // Sorted, the signed entries always stand as body, goods, ranstr, reqmsg, signstr, and the
+    // last three are lower-case hex that encoding leaves unchanged: the query is written directly.
+    const bool withGoods = route == kRouteF2fpay;
+    std::string url;
+    url.reserve(usedBase.size() + route.size() + method.size() + 3 * (body.size() + goods.size()) +
+                ranstrEntry.size() + reqmsgEntry.size() + signstrEntry.size() + 24);
+    url.append(usedBase).append(route).append(method).append(".php?body=");
+    AppendPercentEncoded(url, body);
+    if (withGoods) {
+        url.append("&goods=");
+        AppendPercentEncoded(url, goods);
+    }
+    url.append("&ranstr=").append(ranstrEntry, 7).append("&reqmsg=").append(reqmsg);
+    url.append("&signstr=").append(signstrEntry, 8);
 
     params.clear();
-    params.push_back("reqmsg-" + reqmsg);
-    params.push_back("ranstr-" + ScrambleHex(token, context.tokenKey));
     params.push_back("body-" + std::string(body));
-    if (route == kRouteF2fpay) {
+    if (withGoods) {
         params.push_back("goods-" + std::string(goods));
     }
-    params.push_back("signstr-" + ScrambleHex(sign, context.tokenKey));
-
-    std::string url = usedBase;
-    url.append(route).append(method).append(".php?");
-    url.append(EncodeQuery(params, context.debugLog));
+    params.push_back(std::move(ranstrEntry));
+    params.push_back(std::move(reqmsgEntry));
+    params.push_back(std::move(signstrEntry));
+    if (context.debugLog) {
+        for (const std::string &entry : params) {
+            context.debugLog->AddLine("ResponseSTR:" + entry);
+        }
+    }
     return url;
 }
 
