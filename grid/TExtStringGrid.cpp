@@ -73,7 +73,7 @@ void TExtStringGrid::ApplyWidth(int col) {
 }
 
 void TExtStringGrid::SetColCount(int count) {
-    count = std::max(count, 2);
+    count = std::max(count, 1);
     const int old = store_.ColCount();
     if (count == old) return;
     QScopedValueRollback guard(internalMove_, true);
@@ -91,7 +91,7 @@ void TExtStringGrid::SetColCount(int count) {
 }
 
 void TExtStringGrid::SetRowCount(int count) {
-    count = std::max(count, 2);
+    count = std::max(count, 1);
     const int old = store_.RowCount();
     if (count == old) return;
     QScopedValueRollback guard(internalMove_, true);
@@ -138,7 +138,8 @@ void TExtStringGrid::Clear() {
 
 int TExtStringGrid::Row() const {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() + 1 : 1;
+    if (current.isValid()) return current.row() + 1;
+    return RowCount() > 1 ? 1 : 0;
 }
 
 void TExtStringGrid::SetRow(int row) {

@@ -63,7 +63,8 @@ public:
     int ColCount() const { return store_.ColCount(); }
     void SetColCount(int count);
     int RowCount() const { return store_.RowCount(); }
-    // Lowering the count drops the texts of the removed rows.
+    // Lowering the count drops the texts of the removed rows. A count of 1 leaves only the
+    // title row: a grid without data rows.
     void SetRowCount(int count);
 
     QString Cells(int col, int row) const;
