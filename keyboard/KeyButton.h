@@ -12,7 +12,6 @@ class KeyButton : public QWidget {
 public:
   KeyButton(int control, QWidget *parent);
 
-  int control() const { return control_; }
   void setFace(const QPixmap &face);
   const QPixmap &face() const { return face_; }
   bool isHeld() const { return held_; }

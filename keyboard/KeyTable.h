@@ -52,7 +52,6 @@ const KeyDefinition *findKey(int control);
 namespace key_controls {
 inline constexpr int capsLock = 1030;
 inline constexpr int shift = 1053;
-inline constexpr int inputMethodLabel = 1013;
 }  // namespace key_controls
 
 // Dialog size and the two non-key controls.

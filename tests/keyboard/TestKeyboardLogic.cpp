@@ -25,7 +25,7 @@ struct Keyboard {
   std::unique_ptr<KeyboardLogic> logic;
 };
 
-constexpr int shiftKey = 1053;
+constexpr int shiftKey = key_controls::shift;
 
 struct SequenceCase {
   const char *name;

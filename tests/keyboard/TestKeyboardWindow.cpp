@@ -56,6 +56,7 @@ private slots:
     QCOMPARE(window->size(), QSize(509, 233));
     QVERIFY(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window->testAttribute(Qt::WA_ShowWithoutActivating));
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     const auto keys = window->findChildren<KeyButton *>();

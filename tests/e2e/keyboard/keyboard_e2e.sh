@@ -50,7 +50,7 @@ unset QT_QPA_PLATFORM
 pids+=($!)
 target_window=$(timeout 20 xdotool search --sync --onlyvisible --name '^keyboard-e2e-target$' | head -n1) ||
   fail "target window did not show"
-xdotool windowfocus --sync "$target_window"
+timeout 10 xdotool windowfocus --sync "$target_window" || fail "target did not take the focus"
 
 "$keyboard" 1234 >"$work/keyboard.out" 2>&1 &
 keyboard_pid=$!
@@ -65,7 +65,7 @@ eval "$(xdotool getwindowgeometry --shell "$keyboard_window")"
 
 # Key centres from the keyboard's dialog layout (left, top, width in dialog units; 1.5 px each).
 declare -A keys=(
-  [shift]="2 80 35" [H]="172 54 25" [E]="87 28 25" [L]="247 54 25" [O]="237 28 25" [P]="262 28 25"
+  [shift]="2 80 35" [caps]="2 54 41" [H]="172 54 25" [E]="87 28 25" [L]="247 54 25" [O]="237 28 25" [P]="262 28 25"
   [comma]="212 80 25" [space]="103 106 122" [W]="62 28 25" [R]="112 28 25" [D]="95 54 25"
   [1]="2 2 25" [2]="27 2 25" [3]="52 2 25" [http]="303 106 35"
 )
@@ -84,7 +84,9 @@ xdotool keyup Shift_L
 xdotool mousemove $(point L) click --repeat 2 --delay 60 1   # a double click types twice
 # Pressed on O, released over P: still O.
 xdotool mousemove $(point O) mousedown 1 mousemove $(point P) mouseup 1
-for key in comma space shift W shift O R L D shift 1 shift space 1 2 3 space http; do touch_key "$key"; done
+# The Caps key turns the system's Caps Lock on and off; the latched Shift stays on for "!"
+# and is left on at the end, so the picture shows a latched face.
+for key in comma space caps W caps O R L D shift 1 shift space 1 2 3 space http shift; do touch_key "$key"; done
 
 expected="Hello, World! 123 http://www."
 for _ in $(seq 150); do
