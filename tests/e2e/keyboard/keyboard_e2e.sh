@@ -109,5 +109,13 @@ timeout 10 "$keyboard" >"$work/second.out" 2>&1 || second_status=$?
 [ "$(xdotool search --onlyvisible --class '^ClavioClass4\.0$' | wc -l)" -eq 1 ] || fail "more than one keyboard"
 kill -0 "$keyboard_pid" || fail "the first keyboard ended"
 
+# Focus forced onto the keyboard goes straight back to the target.
+xdotool windowfocus "$keyboard_window"
+for _ in $(seq 50); do
+  [ "$(xdotool getwindowfocus)" = "$target_window" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowfocus)" = "$target_window" ] || fail "the keyboard kept the focus it was given"
+
 import -window "$keyboard_window" "$artifacts/keyboard.png"
 echo "PASS: typed '$expected'; screenshot $artifacts/keyboard.png"
