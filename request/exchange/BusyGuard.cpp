@@ -1,0 +1,16 @@
+#include "BusyGuard.h"
+
+#include "Notices.h"
+
+namespace tovan {
+
+bool BusyGuard::TryBegin() {
+    if (busy_) {
+        ShowNotice(BusyNotice());
+        return false;
+    }
+    busy_ = true;
+    return true;
+}
+
+}  // namespace tovan

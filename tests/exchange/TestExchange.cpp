@@ -1,0 +1,244 @@
+#include "BusyGuard.h"
+#include "Counterpart.h"
+#include "DeploySettings.h"
+#include "DownloadToFile.h"
+#include "Exchange.h"
+#include "Notices.h"
+#include "PrepareReply.h"
+#include "RequestCatalogue.h"
+#include "RequestWorker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+using namespace tovan;
+using Fault = tovan::counterpart::Fault;
+Q_DECLARE_METATYPE(tovan::counterpart::Fault::Kind)
+
+namespace {
+
+const std::string kSourceDir = TOVAN_SOURCE_DIR;
+
+// A worker of the kind the windows derive: its request is a plain address, or a build failure.
+class AddressWorker : public RequestWorker {
+public:
+    AddressWorker(int kind, QString url) : RequestWorker(kind), url_(std::move(url)) {}
+
+protected:
+    ExchangeRequest BuildRequest() override {
+        if (url_.isEmpty())
+            throw std::runtime_error("amount is not a number");
+        return ExchangeRequest::Get(url_);
+    }
+
+private:
+    QString url_;
+};
+
+}  // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<counterpart::Counterpart> service_;
+    DeploySettings deploy_;
+    QString base_;
+
+    QString versionUrl() {
+        SigningContext context{deploy_.keys.requestKey, deploy_.keys.tokenKey, {}, nullptr, {}};
+        return QString::fromStdString(Getversion(context, (base_ + "/Zfmod/").toStdString(), "56"));
+    }
+    int requestsTo(const std::string &path) const {
+        int count = 0;
+        for (const auto &request : service_->Requests())
+            count += request.path == path;
+        return count;
+    }
+
+private slots:
+    void initTestCase() {
+        deploy_ = LoadDeploySettings(kSourceDir + "/demo/deploy.ini");
+        service_ = std::make_unique<counterpart::Counterpart>(counterpart::Options{
+            kSourceDir + "/demo/deploy.ini", "", kSourceDir + "/demo/counterpart-seed.json", true, {}});
+        service_->Start(0);
+        base_ = QString::fromStdString(service_->BaseUrl());
+    }
+    void cleanup() {
+        service_->ClearFaults();
+        service_->ClearRequests();
+        SetTransportTimeoutMs(kDefaultTransportTimeoutMs);
+        SetNoticeSink({});
+    }
+
+    void signedGetReachesTheServiceAndTellsWhenTheReplyBegins() {
+        BlockingExchange exchange;
+        QSignalSpy begun(&exchange, &BlockingExchange::workBegin);
+        const ExchangeResult result = exchange.Send(ExchangeRequest::Get(versionUrl()));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.status, 200);
+        QCOMPARE(begun.count(), 1);
+        const auto json = PrepareReply(result.Text());
+        QVERIFY(json);
+        QVERIFY(json->contains("version"));
+        QCOMPARE(QString::fromStdString(service_->LastMethod()), QStringLiteral("version"));
+        QVERIFY(service_->Requests().back().signatureValid);
+        QVERIFY(!exchange.IsOpen());
+    }
+
+    void transportFailures_data() {
+        QTest::addColumn<Fault::Kind>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");   // a part of the error text
+        QTest::newRow("reset before body") << Fault::Kind::ResetBeforeBody << 0 << QStringLiteral("Connection Closed Gracefully");
+        QTest::newRow("reset during body") << Fault::Kind::ResetDuringBody << 0 << QString();
+        QTest::newRow("http error") << Fault::Kind::HttpStatus << 503 << QStringLiteral("Service Unavailable");
+        QTest::newRow("redirect loop") << Fault::Kind::RedirectLoop << 0 << QStringLiteral("redirect");
+        QTest::newRow("time-out") << Fault::Kind::Delay << 0 << QStringLiteral("Read timed out.");
+    }
+    void transportFailures() {
+        QFETCH(Fault::Kind, kind);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        SetTransportTimeoutMs(300);
+        service_->AddFault({"/Zfmod/zfmod/version.php", kind, 0, 3000, status ? status : 500});
+        const ExchangeResult result = BlockingExchange().Send(ExchangeRequest::Get(versionUrl()));
+        QVERIFY(!result.ok);
+        QVERIFY(result.body.isEmpty());
+        QVERIFY(!result.error.isEmpty());
+        QVERIFY2(result.error.contains(error, Qt::CaseInsensitive), qPrintable(result.error));
+        if (kind == Fault::Kind::RedirectLoop)
+            QVERIFY(requestsTo("/Zfmod/zfmod/version.php") <= 1 + kMaxRedirects);
+    }
+
+    void unreadableRepliesArriveAsText_data() {
+        QTest::addColumn<Fault::Kind>("kind");
+        QTest::addColumn<bool>("parses");
+        QTest::newRow("garbage") << Fault::Kind::Garbage << false;
+        QTest::newRow("empty") << Fault::Kind::EmptyBody << false;
+        QTest::newRow("byte-order mark") << Fault::Kind::Bom << true;
+    }
+    void unreadableRepliesArriveAsText() {
+        QFETCH(Fault::Kind, kind);
+        QFETCH(bool, parses);
+        service_->AddFault({"/Zfmod/zfmod/version.php", kind, 1, 0, 500});
+        const ExchangeResult result = BlockingExchange().Send(ExchangeRequest::Get(versionUrl()));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(PrepareReply(result.Text()).has_value(), parses);
+    }
+
+    void memberExchangeKeepsARedirectAsItsAnswer() {
+        service_->AddFault({"/Zfmod/zfmod/getmember.php", Fault::Kind::RedirectLoop, 0, 0, 500});
+        const ExchangeResult result = BlockingExchange().Send(
+            ExchangeRequest::Post(base_ + "/Zfmod/zfmod/getmember.php", R"({"method":"x"})", Redirects::Keep));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(result.status >= 300 && result.status < 400);
+        QCOMPARE(requestsTo("/Zfmod/zfmod/getmember.php"), 1);
+    }
+
+    void postSendsTheBodyBytes() {
+        const QByteArray body = R"({"method":"cxhy","kh":"123"})";
+        const ExchangeResult result = BlockingExchange().Send(
+            ExchangeRequest::Post(base_ + "/Zfmod/zfmod/getmember.php", body, Redirects::Keep));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(QByteArray::fromStdString(service_->Requests().back().body), body);
+    }
+
+    void connectionRefusedAndEmptyAddressFail() {
+        ExchangeResult result = BlockingExchange().Send(ExchangeRequest::Get(QStringLiteral("http://127.0.0.1:1/x.php")));
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        result = BlockingExchange().Send(ExchangeRequest::Get(QString()));
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+    }
+
+    void workerReportsItsKindOrAFailure_data() {
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("buildFails");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("reply") << true << false << 1;
+        QTest::newRow("transport failure") << false << false << int(kTransportFailureKind);
+        QTest::newRow("build failure") << true << true << int(kTransportFailureKind);
+    }
+    void workerReportsItsKindOrAFailure() {
+        QFETCH(bool, valid);
+        QFETCH(bool, buildFails);
+        QFETCH(int, kind);
+        if (!valid)
+            service_->AddFault({"/Zfmod/zfmod/version.php", Fault::Kind::HttpStatus, 1, 0, 500});
+        auto *worker = new AddressWorker(1, buildFails ? QString() : versionUrl());
+        QSignalSpy replied(worker, &RequestWorker::replied);
+        QSignalSpy destroyed(worker, &QObject::destroyed);
+        worker->start();
+        QVERIFY(replied.wait(10000));
+        QCOMPARE(replied.first().at(0).toInt(), kind);
+        const QString text = replied.first().at(1).toString();
+        if (buildFails)
+            QCOMPARE(text, QStringLiteral("amount is not a number"));
+        else if (valid)
+            QVERIFY(PrepareReply(text));
+        else
+            QVERIFY(text.contains(QStringLiteral("Internal Server Error")));
+        QVERIFY(destroyed.wait(10000));   // a worker frees itself when it ends
+    }
+
+    void doublePressGivesTheBusyNoticeOnceAndSendsOneRequest() {
+        QStringList notices;
+        SetNoticeSink([&](const Notice &notice) {
+            notices << notice.text;
+            return 0;
+        });
+        service_->AddFault({"/Zfmod/zfmod/version.php", Fault::Kind::Delay, 1, 200, 500});
+        BusyGuard guard;
+        int sent = 0;
+        BlockingExchange exchange;
+        const auto press = [&] {
+            if (!guard.TryBegin())
+                return;
+            ++sent;
+            exchange.Send(ExchangeRequest::Get(versionUrl()));
+            guard.End();
+        };
+        // The second press arrives while the first request waits in its local event loop.
+        QTimer::singleShot(0, this, press);
+        press();
+        QCOMPARE(sent, 1);
+        QCOMPARE(notices, QStringList{kBusyNoticeText});
+        QCOMPARE(requestsTo("/Zfmod/zfmod/version.php"), 1);
+        press();   // after the reply a new request goes at once
+        QCOMPARE(sent, 2);
+    }
+
+    void downloadToFile() {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("update.bin"));
+        service_->SetUpdate("9.9.9", std::string("package-bytes\0\x01", 15));
+        QStringList notices;
+        SetNoticeSink([&](const Notice &notice) {
+            notices << notice.text;
+            return 0;
+        });
+        QVERIFY(DownloadToFile(base_ + "/update/package.php", path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("package-bytes\0\x01", 15));
+        file.close();
+        QVERIFY(notices.isEmpty());
+
+        service_->AddFault({"/update/package.php", Fault::Kind::HttpStatus, 1, 0, 404});
+        QVERIFY(!DownloadToFile(base_ + "/update/package.php", path));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices.first().startsWith(QStringLiteral("下载失败:")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), 15);   // the file that was there stays whole
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExchange)
+#include "TestExchange.moc"
