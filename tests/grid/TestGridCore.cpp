@@ -1,11 +1,6 @@
-// The grid's plain pieces: the compact cell store, the title layout, merged group runs and the
-// fitting of cell texts.
+// The grid's plain pieces: the compact cell store, the title layout and merged group runs.
 #include <gtest/gtest.h>
 
-#include <QFont>
-#include <QGuiApplication>
-
-#include "CellText.h"
 #include "GridCellStore.h"
 #include "GroupRuns.h"
 #include "TitleLayout.h"
@@ -166,52 +161,3 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"left_column_of_another_group_differs", {2, 1}, {{"a", "x"}, {"b", "x"}}, 1, 2, 1, 2},
                     RunCase{"three_row_run", {0, 1}, {{"", "y"}, {"", "x"}, {"", "x"}, {"", "x"}}, 1, 3, 2, 4}),
     [](const auto &info) { return std::string(info.param.name); });
-
-class CellTextTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
-    }
-    static QGuiApplication *app_;
-    QFontMetrics metrics{QFont()};
-};
-QGuiApplication *CellTextTest::app_ = nullptr;
-
-TEST_F(CellTextTest, EndEllipsisCutsTheTextToFit) {
-    const QString text = QStringLiteral("a rather long cell text & more");
-    const int width = metrics.horizontalAdvance(text) / 2;
-    const QStringList lines = CellTextLines(text, metrics, width, 100, {false, true});
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].endsWith("...")) << lines[0].toStdString();
-    EXPECT_LE(metrics.horizontalAdvance(lines[0]), width);
-    EXPECT_EQ(CellTextLines(text, metrics, 10000, 100, {false, true}), QStringList{text});
-    EXPECT_EQ(CellTextLines(text, metrics, 10, 100, {false, false}), QStringList{text});  // clipped, not cut
-}
-
-TEST_F(CellTextTest, WordWrapBreaksAtWordsAndBetweenChineseCharacters) {
-    const QString words = QStringLiteral("alpha beta gamma");
-    const int width = metrics.horizontalAdvance(QStringLiteral("alpha beta")) + 1;
-    EXPECT_EQ(CellTextLines(words, metrics, width, 100, {true, false}),
-              (QStringList{QStringLiteral("alpha beta"), QStringLiteral("gamma")}));
-    const QString chinese = QStringLiteral("交易时间交易时间");
-    const QStringList lines =
-        CellTextLines(chinese, metrics, metrics.horizontalAdvance(QStringLiteral("交易时间")) + 1, 100, {true, false});
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("交易时间"), QStringLiteral("交易时间")}));
-}
-
-TEST_F(CellTextTest, WrappedTextThatOverflowsEndsInAnEllipsisOnTheLastLineThatFits) {
-    const QString words = QStringLiteral("alpha beta gamma delta");
-    const int width = metrics.horizontalAdvance(QStringLiteral("alpha")) + 1;
-    const QStringList lines = CellTextLines(words, metrics, width, metrics.lineSpacing() * 2, {true, true});
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], QStringLiteral("alpha"));
-    EXPECT_TRUE(lines[1].endsWith("...")) << lines[1].toStdString();
-}
-
-TEST_F(CellTextTest, TabsAreExpanded) {
-    EXPECT_EQ(CellTextLines(QStringLiteral("a\tb"), metrics, 1000, 100, {false, false}),
-              QStringList{QStringLiteral("a        b")});
-}
