@@ -54,6 +54,14 @@ std::string MemberExchange::Call(const std::string &bodyBytes) {
                               {openid, company, company}));
     };
 
+    // Every operation but the card and voucher redemption names the shop's member account.
+    const std::string appid = Text(body, "appid");
+    if (method != "qyhx" && method != "qytk" &&
+        db.Query("SELECT 1 FROM shops WHERE appid_wx = ? AND appid_wx <> '' AND (companyid = ? OR ? = '')",
+                 {appid, company, company})
+            .empty())
+        return Code("-1", "会员账号(appid)不存在");
+
     try {
         return db.Transaction([&]() -> std::string {
             if (method == "info" || method == "info_list") {
