@@ -12,8 +12,7 @@ class QPlainTextEdit;
 namespace tovan {
 
 // The debug log of the login window: on only while test.kvx exists. Lines may come from request
-// workers; they are handed to the UI thread, which alone touches the text area. Passwords in the
-// signing lines are shown as asterisks.
+// workers; they are handed to the UI thread, which alone touches the text area.
 class LoginDebugLog : public QObject, public DebugLog {
     Q_OBJECT
 public:
@@ -24,9 +23,6 @@ public:
 
     void AddLine(const std::string &line) override;
     void AddLine(const QString &line);
-
-    // A signing line with a password value masked.
-    static QString Masked(const QString &line);
 
 private:
     QPointer<QPlainTextEdit> area_;

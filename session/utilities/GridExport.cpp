@@ -16,8 +16,8 @@ const QString kExportDone = QStringLiteral("导出完毕！！");
 const QString kReplaceQuestion = QStringLiteral("该文件已经存在，要替换掉吗？");
 constexpr int kQuestionSeconds = 4;
 constexpr int kDoneSeconds = 1;
-// Pending window messages run at this pace rather than after every row: a repaint of the
-// panel per row would cost more than the row itself on long lists.
+// Pending window messages run at this pace rather than after every row: a new panel text and
+// its repaint per row would cost more than the row itself on long lists.
 constexpr int kEventIntervalMs = 40;
 
 std::vector<ExportColumn> ColumnsOf(const TExtStringGrid &grid) {
@@ -39,17 +39,24 @@ std::atomic<bool> &ExportCancelFlag() {
 ExportOutcome ExportGrid(const TExtStringGrid &grid, QLabel *panel, const QString &title, const QString &path) {
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    ExportHooks hooks;
-    hooks.showProgress = [panel](int row, int rows) {
-        if (!panel) return;
-        if (panel->isHidden()) panel->show();
-        panel->setText(QStringLiteral("正在导出数据：%1/%2").arg(row).arg(rows));
+    int row = 0;
+    int rows = 0;
+    // The panel text and pending messages are brought up to date at a steady pace and at the
+    // last row; the cancel flag is read at every check.
+    const auto letMessagesRun = [&](bool now) {
+        if (!now && sinceEvents.elapsed() < kEventIntervalMs) return;
+        if (panel && row > 0) panel->setText(QStringLiteral("正在导出数据：%1/%2").arg(row).arg(rows));
+        QCoreApplication::processEvents();
+        sinceEvents.restart();
     };
-    hooks.cancelled = [&sinceEvents] {
-        if (sinceEvents.elapsed() >= kEventIntervalMs) {
-            QCoreApplication::processEvents();
-            sinceEvents.restart();
-        }
+    ExportHooks hooks;
+    hooks.showProgress = [&](int k, int n) {
+        row = k;
+        rows = n;
+        if (panel && panel->isHidden()) panel->show();
+    };
+    hooks.cancelled = [&] {
+        letMessagesRun(row == rows);
         return ExportCancelFlag().load();
     };
     return WriteWorkbook(path.toStdString(), title.toStdString(), ColumnsOf(grid), grid.CellStore(), hooks);
