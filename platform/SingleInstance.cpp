@@ -36,11 +36,19 @@ QString safeName(const QString &name) {
 
 }  // namespace
 
+// The user's runtime folder when there is one (it is private to the user, and a test run can give
+// each program a folder of its own); else the temporary folder, with the user in the name.
 QString singleInstanceSocketName(const QString &name) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return QDir(runtime).filePath(QStringLiteral("tovan-%1.socket").arg(safeName(name)));
     return QStringLiteral("tovan-%1-%2").arg(userTag(), safeName(name));
 }
 
 QString singleInstanceLockPath(const QString &name) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        return QDir(runtime).filePath(QStringLiteral("tovan-%1.lock").arg(safeName(name)));
     return QDir(QDir::tempPath()).filePath(singleInstanceSocketName(name) + QStringLiteral(".lock"));
 }
 

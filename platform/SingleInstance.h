@@ -10,7 +10,8 @@ class QLocalServer;
 
 namespace tovan::platform {
 
-// One running instance per user and name (QLocalServer/QLocalSocket per user, plus QLockFile).
+// One running instance per user and name (QLocalServer/QLocalSocket per user, plus QLockFile),
+// kept in the user's runtime folder (XDG_RUNTIME_DIR) when one is set.
 // A new instance asks the running one to close, then registers itself in its place.
 class SingleInstance : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -66,6 +67,22 @@ private slots:
         QVERIFY(!SingleInstance::askRunningToClose(name));
         SingleInstance next(name);
         QVERIFY(next.listen());
+    }
+
+    void runtimeFolderSeparatesInstances() {
+        const QString name = uniqueName();
+        QTemporaryDir runtime;
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        SingleInstance inFolder(name);
+        QVERIFY(inFolder.listen());
+        QVERIFY(tovan::platform::singleInstanceLockPath(name).startsWith(runtime.path()));
+        if (saved.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", saved);
+        // Outside that folder nobody runs under the name.
+        QVERIFY(!SingleInstance::askRunningToClose(name));
     }
 
     void inProcessInstanceAnswersAndSignals() {
