@@ -34,19 +34,16 @@ QPixmap WindowBackground(QSize size, const QString &title) {
     const QRectF frame = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(kDeepBlue, 1));
     p.setBrush(kPaper);
-    p.drawRoundedRect(frame, 8, 8);
+    // Square corners: without a compositor the corners of a rounded window would show black.
+    p.drawRect(frame);
 
     const qreal bandHeight = 34;
-    QPainterPath band;
-    band.addRoundedRect(QRectF(frame.left(), frame.top(), frame.width(), bandHeight + 8), 8, 8);
-    QPainterPath lower;
-    lower.addRect(QRectF(frame.left(), frame.top() + bandHeight, frame.width(), 8));
     QLinearGradient gradient(frame.topLeft(), QPointF(frame.left(), frame.top() + bandHeight));
     gradient.setColorAt(0, kLightBlue);
     gradient.setColorAt(1, kDeepBlue);
     p.setPen(Qt::NoPen);
     p.setBrush(gradient);
-    p.drawPath(band.subtracted(lower));
+    p.drawRect(QRectF(frame.left(), frame.top(), frame.width(), bandHeight));
 
     // A small coin-like mark beside the title.
     p.setBrush(Qt::white);
@@ -94,7 +91,7 @@ QPixmap LogoPicture(QSize size) {
     gradient.setColorAt(1, kDeepBlue);
     p.setPen(Qt::NoPen);
     p.setBrush(gradient);
-    p.drawRoundedRect(QRectF(0, 0, size.width(), size.height()), 10, 10);
+    p.drawRect(QRectF(0, 0, size.width(), size.height()));
 
     // A stylised payment card with a check mark.
     const qreal h = size.height();

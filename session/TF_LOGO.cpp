@@ -12,7 +12,6 @@ TF_LOGO::TF_LOGO(tovan::ProgramFolder folder, QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TF_LOGO"));
     setWindowTitle(QStringLiteral("F_m"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(116, 53);
 
     Image1 = new QLabel(this);

@@ -29,7 +29,6 @@ TF_exit::TF_exit(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TF_exit"));
     setWindowTitle(QStringLiteral("Tovan"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(392, 221);
 
     Image1 = new QLabel(this);

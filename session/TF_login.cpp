@@ -64,7 +64,6 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     setObjectName(QStringLiteral("TF_login"));
     setWindowTitle(QStringLiteral("支付软件"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(325, 238);
 
     Image1 = new QLabel(this);

@@ -44,7 +44,6 @@ QToolButton *pictureButton(QWidget *bar, const QString &name, const QString &cap
 tF_dialogbox::tF_dialogbox(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("tF_dialogbox"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(347, 208);
 
     Image1 = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "SelectFolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,7 +8,7 @@
 namespace tovan {
 
 std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget *owner, const QString &title, const QString &startFolder) {
-    auto dialog = std::make_unique<QFileDialog>(owner, title);
+    auto dialog = std::make_unique<QFileDialog>(owner ? owner : QApplication::activeWindow(), title);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

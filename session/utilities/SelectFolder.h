@@ -9,7 +9,8 @@ class QWidget;
 
 namespace tovan {
 
-// The configured dialog: title, folders only, `startFolder` preselected when it exists.
+// The configured dialog: title, folders only, `startFolder` preselected when it exists. Without
+// an owner the active window owns it.
 std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget *owner, const QString &title, const QString &startFolder);
 
 // True with the chosen folder in `folder`; false when the cashier cancels. `folder` comes in
