@@ -47,9 +47,12 @@ function(_tovan_add_test kind name)
     list(APPEND labels sanitize)
     add_dependencies(tovan_sanitize ${name})
   endif()
-  # Qt and fontconfig keep caches alive until exit; leaks are checked in the core tests.
+  # Qt keeps caches alive until exit, so leaks are checked in the core tests; there only the
+  # system libraries' caches are suppressed.
   if(TOVAN_SANITIZE AND NOT kind STREQUAL "gtest")
     list(APPEND env ASAN_OPTIONS=detect_leaks=0)
+  elseif(TOVAN_SANITIZE)
+    list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
