@@ -40,6 +40,7 @@ TExtStringGrid::TExtStringGrid(QWidget *parent)
     setCornerButtonEnabled(false);
     setEditTriggers(NoEditTriggers);
     setTabKeyNavigation(false);
+    viewport()->setMouseTracking(true);
     connect(header_, &QHeaderView::sectionResized, this, &TExtStringGrid::SectionResized);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         if (!internalMove_ && current.isValid()) emit OnClick(this);
@@ -112,7 +113,10 @@ QString TExtStringGrid::Cells(int col, int row) const {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void TExtStringGrid::SetCells(int col, int row, const QString &text) { SetCellUtf8(col, row, text.toUtf8().toStdString()); }
+void TExtStringGrid::SetCells(int col, int row, const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    SetCellUtf8(col, row, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
 
 void TExtStringGrid::SetCellUtf8(int col, int row, std::string_view text) {
     store_.SetCell(col, row, text);
@@ -289,19 +293,37 @@ void TExtStringGrid::SetLockedCell(const TLockedCell &lockedCell) {
     RepaintCells();
 }
 
-QPoint TExtStringGrid::CellAt(const QPoint &gridPosition) const {
-    const QPoint inViewport = viewport()->mapFrom(this, gridPosition);
-    const QPoint inHeader = header_->mapFrom(this, gridPosition);
-    if (header_->rect().contains(inHeader)) {
-        const int col = header_->logicalIndexAt(inHeader.x());
-        return col >= 0 ? QPoint(col, 0) : QPoint(-1, -1);
+// With row sizing on, the lower edge of a row in the fixed column can be dragged; the model
+// row above the edge, or -1.
+int TExtStringGrid::RowEdgeAt(const QPoint &viewportPosition) const {
+    if (!(options_ & goRowSizing) || columnAt(viewportPosition.x()) != 0) return -1;
+    constexpr int kGrip = 3;
+    const int row = rowAt(viewportPosition.y() - kGrip);
+    if (row < 0) return -1;
+    const int edge = rowViewportPosition(row) + rowHeight(row);
+    return std::abs(viewportPosition.y() - edge) <= kGrip ? row : -1;
+}
+
+void TExtStringGrid::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint position = event->position().toPoint();
+    if (sizingRow_ >= 0) {
+        verticalHeader()->resizeSection(sizingRow_, std::max(position.y() - rowViewportPosition(sizingRow_), 1));
+        return;
     }
-    const QModelIndex index = indexAt(inViewport);
-    return index.isValid() ? QPoint(index.column(), index.row() + 1) : QPoint(-1, -1);
+    if (RowEdgeAt(position) >= 0) {
+        viewport()->setCursor(Qt::SplitVCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+    QTableView::mouseMoveEvent(event);
 }
 
 void TExtStringGrid::mousePressEvent(QMouseEvent *event) {
     const QPoint position = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        sizingRow_ = RowEdgeAt(position);
+        if (sizingRow_ >= 0) return;
+    }
     const QModelIndex index = indexAt(position);
     const QPoint inGrid = viewport()->mapTo(this, position);
     // The fixed column and right clicks leave the selection where it is.
@@ -326,6 +348,10 @@ void TExtStringGrid::mouseDoubleClickEvent(QMouseEvent *event) {
 }
 
 void TExtStringGrid::mouseReleaseEvent(QMouseEvent *event) {
+    if (sizingRow_ >= 0) {
+        sizingRow_ = -1;
+        return;
+    }
     QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::RightButton) {
         const QPoint position = event->position().toPoint();

@@ -116,9 +116,6 @@ public:
     const TLockedCell &LockedCell() const { return lockedCell_; }
     void SetLockedCell(const TLockedCell &lockedCell);
 
-    // Grid coordinates of a cell, or {-1, -1} outside the cells.
-    QPoint CellAt(const QPoint &gridPosition) const;
-
     void ColumnChanged(int index, tovan::ColumnChange change) override;
 
 signals:
@@ -137,6 +134,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
@@ -155,6 +153,7 @@ private:
     void ApplyOptions();
     void EnsureCurrentCell();
     void ShowPopupMenu(int col, const QPoint &globalPosition);
+    int RowEdgeAt(const QPoint &viewportPosition) const;
     void RepaintCells();
 
     tovan::GridCellStore store_;
@@ -175,6 +174,7 @@ private:
     TLockedCell lockedCell_;
     bool applyingWidths_ = false;
     bool internalMove_ = false;
+    int sizingRow_ = -1;  // the data row (model index) whose height a drag changes
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TExtStringGrid::GridOptions)

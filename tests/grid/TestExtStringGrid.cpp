@@ -128,6 +128,31 @@ private slots:
         QVERIFY(!grid->isColumnHidden(1));
     }
 
+    void rowsAreSizedByDraggingTheirEdgeInTheFixedColumn() {
+        auto grid = ShownGrid(3, 5);
+        grid->SetOptions(grid->Options() | TExtStringGrid::goRowSizing);
+        QSignalSpy cells(grid.get(), &TExtStringGrid::OnFixedCellClick);
+        const QRect first = grid->visualRect(grid->model()->index(0, 0));
+        const QPoint edge(first.center().x(), first.bottom() + 1);
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(grid->viewport(), &event);
+        };
+        send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+        send(QEvent::MouseMove, edge + QPoint(0, 23), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, edge + QPoint(0, 23), Qt::NoButton);
+        QCOMPARE(grid->rowHeight(0), 17 + 23);
+        QCOMPARE(grid->rowHeight(1), 17);
+        QCOMPARE(cells.count(), 0);  // a drag on the edge is not a click on the cell
+        // Without the option the same drag leaves the rows alone.
+        grid->SetOptions(grid->Options() & ~TExtStringGrid::GridOptions(TExtStringGrid::goRowSizing));
+        const QRect second = grid->visualRect(grid->model()->index(1, 0));
+        send(QEvent::MouseButtonPress, {second.center().x(), second.bottom() + 1}, Qt::LeftButton);
+        send(QEvent::MouseMove, {second.center().x(), second.bottom() + 30}, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {second.center().x(), second.bottom() + 30}, Qt::NoButton);
+        QCOMPARE(grid->rowHeight(1), 17);
+    }
+
     void levelsSharedByAdjacentColumnsAreDrawnAsOneTitleCell() {
         auto grid = ShownGrid(4, 3);
         grid->SetTitleColor(QColor(135, 206, 235));
