@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -151,6 +152,24 @@ void BM_ExportGrid(benchmark::State &state) {
 }
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Scrolling must not slow down with the length of the list: one screen of the 100 000-row grid,
+// scrolled near its end, against one screen of a 100-row grid.
+void PaintScreen(benchmark::State &state, int rows) {
+    auto grid = MakeGrid();
+    const nlohmann::json all = nlohmann::json::parse(ReplyText());
+    nlohmann::json records = nlohmann::json::array();
+    for (int i = 0; i < rows; ++i) records.push_back(all[static_cast<size_t>(i)]);
+    FillGrid(*grid, records);
+    grid->Columns()[9].SetGroupIndex(1);
+    grid->scrollTo(grid->model()->index(rows - 40, 0), QAbstractItemView::PositionAtTop);
+    QPixmap target(grid->size());
+    for (auto _ : state) grid->render(&target);
+}
+void BM_PaintScreenOf100Rows(benchmark::State &state) { PaintScreen(state, 100); }
+void BM_PaintScreenOf100000Rows(benchmark::State &state) { PaintScreen(state, kRows); }
+BENCHMARK(BM_PaintScreenOf100Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintScreenOf100000Rows)->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
@@ -162,17 +181,25 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // Ratios whose two runs were not selected (--benchmark_filter) are left out.
     void PrintRatios() const {
-        const auto ratio = [this](const char *a, const char *b) { return seconds_.at(a) / seconds_.at(b); };
-        std::printf("\nfill from JSON / JSON parse alone: %.2fx (goal: at most 2x)\n",
-                    ratio("BM_ParseAndFillGrid", "BM_ParseReply"));
-        std::printf("export / bare libxlsxwriter loop: %.2fx (goal: at most 1.3x)\n",
-                    ratio("BM_ExportGrid", "BM_BareWorkbookLoop"));
-        std::printf("filled grid heap / raw text (%.1f MB): held %.2fx, peak %.2fx (goal: peak at most 3x)\n",
-                    counters_.at("text_MB"), counters_.at("held_per_text"), counters_.at("peak_per_text"));
+        std::printf("\n");
+        Ratio("fill from JSON / JSON parse alone", "BM_ParseAndFillGrid", "BM_ParseReply", "at most 2x");
+        Ratio("export / bare libxlsxwriter loop", "BM_ExportGrid", "BM_BareWorkbookLoop", "at most 1.3x");
+        Ratio("one screen painted, 100 000 rows / 100 rows", "BM_PaintScreenOf100000Rows", "BM_PaintScreenOf100Rows",
+              "about 1x");
+        if (counters_.count("held_per_text")) {
+            std::printf("filled grid heap / raw text (%.1f MB): held %.2fx, peak %.2fx (goal: peak at most 3x)\n",
+                        counters_.at("text_MB"), counters_.at("held_per_text"), counters_.at("peak_per_text"));
+        }
     }
 
 private:
+    void Ratio(const char *what, const char *measured, const char *floor, const char *goal) const {
+        if (!seconds_.count(measured) || !seconds_.count(floor)) return;
+        std::printf("%s: %.2fx (goal: %s)\n", what, seconds_.at(measured) / seconds_.at(floor), goal);
+    }
+
     std::map<std::string, double> seconds_;
     std::map<std::string, double> counters_;
 };
