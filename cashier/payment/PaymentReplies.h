@@ -1,0 +1,38 @@
+#pragma once
+// What each way's reply handler decides: the message, whether the customer still has to
+// confirm, and the receipt values of a paid order. The handlers of the cashier page show and
+// print what is decided here.
+#include <QString>
+
+#include "Notices.h"
+#include "PrepareReply.h"
+#include "ReceiptValues.h"
+
+namespace tovan {
+
+enum class ReplyOutcome { Failed, Paid, Waiting };
+
+struct ReplyDecision {
+    ReplyOutcome outcome = ReplyOutcome::Failed;
+    Notice notice;                    // empty text: nothing to show
+    PaymentReceiptValues receipt;     // when paid
+    bool logReply = false;            // a WeChat reply without `return_code` is kept in a .log file
+    QString tradeNumber;              // fkfspay: `trade_no` and `total_amount` for the invoice QR
+    QString totalAmount;
+};
+
+// A money member in fen: WeChat and member replies carry integers; a numeric text counts the same.
+long long FenMember(const nlohmann::ordered_json &reply, const char *name);
+
+// Settings the handlers read: setup.ini "支付成功弹框时间" (seconds of the success notice).
+int SuccessNoticeSeconds(const QString &setting);
+
+ReplyDecision DecideWeChatReply(const QString &reply, int successSeconds);
+ReplyDecision DecideAlipayReply(const QString &reply, int successSeconds);
+ReplyDecision DecideCardReply(const QString &reply, int successSeconds);
+ReplyDecision DecidePaymentTypeReply(const QString &reply, const QString &methodId);
+
+// The payment name of a payment-type button: "现金" for "1", "银行卡" otherwise.
+QString PaymentTypeName(const QString &methodId);
+
+}  // namespace tovan

@@ -1,0 +1,102 @@
+#include "PaymentRules.h"
+
+#include <cstdlib>
+
+namespace tovan {
+
+namespace {
+
+bool isSet(const QString &value) {
+    return !value.isEmpty() && value != QStringLiteral("null");
+}
+
+bool shopBillPrefix(const SessionInfo &session) {
+    return isSet(session.shopid);
+}
+
+}  // namespace
+
+bool AmountAccepted(const QString &amount) {
+    bool ok = false;
+    const double value = amount.trimmed().toDouble(&ok);
+    return ok && value > 0;
+}
+
+bool PaymentCodeAccepted(const QString &code) {
+    if (code.isEmpty()) return false;
+    for (const QChar c : code) {
+        const char16_t u = c.unicode();
+        const bool letterOrDigit = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+        if (!letterOrDigit) return false;
+    }
+    return true;
+}
+
+QString RouteKey(const QString &code) {
+    const QString last = code.right(1).toUpper();
+    if (last == QStringLiteral("L") || last == QStringLiteral("G")) return last;
+    return code.left(2);
+}
+
+PaymentWay WayForRoute(const QString &routeKey) {
+    if (routeKey == QStringLiteral("L") || routeKey == QStringLiteral("G")) return PaymentWay::Card;
+    static const QStringList alipay = {QStringLiteral("25"), QStringLiteral("26"), QStringLiteral("27"),
+                                       QStringLiteral("28"), QStringLiteral("29"), QStringLiteral("30")};
+    return alipay.contains(routeKey) ? PaymentWay::Alipay : PaymentWay::WeChat;
+}
+
+QString UndiscountedAmount(const QString &text) {
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok ? text.trimmed() : QStringLiteral("0");
+}
+
+QString OrderNumbers::Next(const QDateTime &now) {
+    const QString time = now.toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString number;
+    // A few draws always suffice; the bound only keeps a broken random source from looping.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        number = time + QString::fromStdString(UniqueSuffix(tables_));
+        if (number != last_) break;
+    }
+    last_ = number;
+    return number;
+}
+
+QString PaymentDescription(const SessionInfo &session, const QString &orderNumber) {
+    return session.shopname + QStringLiteral(";账单号:") + orderNumber;
+}
+
+QString OperatorId(const SessionInfo &session, const QString &station) {
+    return station.isEmpty() ? session.LoginName : session.LoginName + QLatin1Char('~') + station;
+}
+
+QString WeChatBillNumber(const SessionInfo &session, const QString &orderNumber) {
+    if (shopBillPrefix(session)) return PaymentTypeBillNumber(session, orderNumber);
+    return session.mchid_wx + orderNumber;
+}
+
+QString AlipayBillNumber(const SessionInfo &session, const QString &orderNumber) {
+    if (shopBillPrefix(session)) return PaymentTypeBillNumber(session, orderNumber);
+    if (isSet(session.appid_zfb)) return session.appid_zfb.right(8) + orderNumber;
+    return session.appsecret_zfb.right(8) + orderNumber;
+}
+
+QString PaymentTypeBillNumber(const SessionInfo &session, const QString &orderNumber) {
+    return session.companyid + session.shopid + QLatin1Char('S') + orderNumber;
+}
+
+QString FenText(long long fen) {
+    const bool negative = fen < 0;
+    const long long magnitude = std::llabs(fen);
+    QString text = QString::number(magnitude / 100);
+    const long long cents = magnitude % 100;
+    if (cents != 0) {
+        QString fraction = QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+        if (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+        text += QLatin1Char('.') + fraction;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+}  // namespace tovan

@@ -1,0 +1,208 @@
+#include "TF_PAYWAIT.h"
+
+#include "Notices.h"
+#include "PayWaitDecision.h"
+#include "ReportPrinter.h"
+#include "RequestCatalogue.h"
+#include "tF_dialogbox.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPollIntervalMs = 500;
+constexpr int kClosePauseMs = 500;
+constexpr int kPaidNoticeSeconds = 1;
+
+QToolButton *button(QWidget *parent, const QString &name, const QString &caption) {
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setMinimumSize(120, 36);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel *label(QWidget *parent, const QString &name) {
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+}  // namespace
+
+TF_PAYWAIT::TF_PAYWAIT(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog),
+      exchange_(std::make_unique<tovan::BlockingExchange>()) {
+    setObjectName(QStringLiteral("TF_PAYWAIT"));
+    setFixedSize(305, 172);
+    LAB_SHOW1 = label(this, QStringLiteral("LAB_SHOW1"));
+    Lab_TIM = label(this, QStringLiteral("Lab_TIM"));
+    BILLNO = label(this, QStringLiteral("BILLNO"));
+    BILLNO->hide();
+    spd_cx = button(this, QStringLiteral("spd_cx"), QStringLiteral("查询"));
+    spd_qx = button(this, QStringLiteral("spd_qx"), QStringLiteral("取消"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(spd_cx);
+    buttons->addWidget(spd_qx);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(LAB_SHOW1);
+    layout->addWidget(Lab_TIM);
+    layout->addLayout(buttons);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kPollIntervalMs);
+    TimerClosePause = new QTimer(this);
+    TimerClosePause->setObjectName(QStringLiteral("TimerClosePause"));
+    TimerClosePause->setSingleShot(true);
+    TimerClosePause->setInterval(kClosePauseMs);
+    connect(Timer1, &QTimer::timeout, this, &TF_PAYWAIT::Timer1Timer);
+    connect(TimerClosePause, &QTimer::timeout, this, &TF_PAYWAIT::TimerClosePauseTimer);
+    connect(spd_cx, &QToolButton::clicked, this, &TF_PAYWAIT::spd_cxClick);
+    connect(spd_qx, &QToolButton::clicked, this, &TF_PAYWAIT::spd_qxClick);
+}
+
+TF_PAYWAIT::~TF_PAYWAIT() = default;
+
+void TF_PAYWAIT::Prepare(Setup setup) {
+    setup_ = std::move(setup);
+}
+
+void TF_PAYWAIT::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TF_PAYWAIT::FormActivate() {
+    raise();
+    update();
+    transactionId_.clear();
+    busy_ = false;
+    counter_ = 0;
+    Timer1->start();
+}
+
+void TF_PAYWAIT::Timer1Timer() {
+    // Ticks that arrive while a poll is under way are skipped, so they never count against the limit.
+    if (busy_) return;
+    busy_ = true;
+    Lab_TIM->setText(tovan::CountdownText(counter_));
+    ++counter_;
+    const QString bill = BILLNO->text();
+    if (!tovan::PollDue(counter_, bill)) {
+        getTIMEOUT(bill, tovan::GiveUpReason(counter_));
+        return;
+    }
+    const std::string url = tovan::GetQueryUrlstr(setup_.signing, setup_.serviceBase.toStdString(), "",
+                                                  bill.toStdString(), setup_.merchantId.toStdString());
+    const tovan::ExchangeResult result = exchange_->Send(tovan::ExchangeRequest::Get(QString::fromStdString(url)));
+    if (!result.ok) {
+        getTIMEOUT(bill, result.error);
+    } else if (!result.body.isEmpty()) {
+        const tovan::PollDecision d = tovan::decidePoll(result.Text());
+        if (d.status) LAB_SHOW1->setText(*d.status);
+        switch (d.outcome) {
+        case tovan::PollOutcome::Continue:
+            break;
+        case tovan::PollOutcome::Stop:
+            stopPolling();
+            break;
+        case tovan::PollOutcome::Close:
+            getTIMEOUT(bill, d.closeReason);
+            break;
+        case tovan::PollOutcome::Paid:
+            paid(d.receipt, d.transactionId);
+            break;
+        }
+    }
+    exchange_->Abort();
+    busy_ = false;
+}
+
+void TF_PAYWAIT::stopPolling() {
+    Lab_TIM->clear();
+    counter_ = 0;
+    Timer1->stop();
+}
+
+void TF_PAYWAIT::paid(const tovan::PaymentReceiptValues &receipt, const QString &transactionId) {
+    transactionId_ = transactionId;
+    close();
+    Timer1->stop();
+    tovan::ShowMessageBox(QStringLiteral("用户微信支付订单成功，订单号:") + transactionId_, 1, kPaidNoticeSeconds,
+                          parentWidget());
+    counter_ = 0;
+    busy_ = false;
+    Lab_TIM->clear();
+    if (setup_.printmod == QStringLiteral("0") || !setup_.printReceipt) return;
+    const QString error = setup_.printReceipt(receipt);
+    if (!error.isEmpty()) tovan::ShowMessageBox(tovan::kPrintErrorPrefix + error, 1, 0, parentWidget());
+}
+
+void TF_PAYWAIT::getTIMEOUT(const QString &billNumber, const QString &message) {
+    Lab_TIM->clear();
+    transactionId_.clear();
+    LAB_SHOW1->clear();
+    counter_ = 0;
+    busy_ = false;
+    Timer1->stop();
+    closeBill_ = billNumber;
+    closeMessage_ = message;
+    TimerClosePause->start();
+}
+
+void TF_PAYWAIT::TimerClosePauseTimer() {
+    TimerClosePause->stop();
+    const std::string url = tovan::GetCloseUrlstr(setup_.signing, setup_.serviceBase.toStdString(),
+                                                  closeBill_.toStdString(), setup_.merchantId.toStdString());
+    const tovan::ExchangeResult result = exchange_->Send(tovan::ExchangeRequest::Get(QString::fromStdString(url)));
+    exchange_->Abort();
+    if (!result.ok) {
+        tovan::ShowMessageBox(result.error, 1, tovan::ErrorNoticeSeconds, this);
+        return;
+    }
+    switch (tovan::decideClose(result.Text())) {
+    case tovan::CloseOutcome::Closed:
+        close();
+        if (!closeMessage_.isEmpty()) tovan::ShowMessageBox(closeMessage_, 1, 0, parentWidget());
+        break;
+    case tovan::CloseOutcome::OrderPaid:
+        // The customer paid just before the close: one more poll reaches the paid path.
+        spd_cxClick();
+        break;
+    case tovan::CloseOutcome::AskToQuery:
+        tovan::ShowMessageBox(tovan::kAskToQuery, 1, 0, this);
+        break;
+    case tovan::CloseOutcome::Nothing:
+        break;
+    }
+}
+
+void TF_PAYWAIT::spd_cxClick() {
+    if (Timer1->isActive()) {
+        tovan::ShowMessageBox(tovan::kAlreadyPolling, 1, 0, this);
+        return;
+    }
+    counter_ = tovan::kLastPollCounter;
+    Timer1->start();
+}
+
+void TF_PAYWAIT::spd_qxClick() {
+    if (!Timer1->isActive()) {
+        close();
+        return;
+    }
+    const int answer = tovan::ShowMessageBox(tovan::kConfirmCancel, 2, 4, this);
+    if (answer != 2) counter_ = tovan::kCancelCounter;
+}
+
+void TF_PAYWAIT::closeEvent(QCloseEvent *event) {
+    Timer1->stop();
+    busy_ = false;
+    exchange_->Abort();
+    QDialog::closeEvent(event);
+}
