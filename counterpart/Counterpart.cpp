@@ -2,10 +2,11 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <deque>
-#include <regex>
 #include <thread>
 
 #include <httplib.h>
@@ -22,7 +23,7 @@ namespace tovan::counterpart {
 
 namespace {
 
-constexpr size_t kMaxBody = 1 << 20;          // bigger request bodies are refused
+constexpr size_t kMaxBody = 4 << 20;          // the HTTP layer refuses bigger bodies outright
 constexpr size_t kMaxRecorded = 20000;        // the request log keeps the latest ones
 constexpr const char *kBom = "\xEF\xBB\xBF";
 constexpr const char *kTextType = "text/html; charset=utf-8";
@@ -68,6 +69,19 @@ std::string CollapseSlashes(const std::string &path) {
     for (char c : path)
         if (!(c == '/' && !out.empty() && out.back() == '/')) out += c;
     return out;
+}
+
+// "<anything>/zfmod/<name>.php" or ".../f2fpay/<name>.php" -> route word and method name.
+bool SplitMethodPath(const std::string &path, std::string &route, std::string &name) {
+    if (path.size() < 5 || path.compare(path.size() - 4, 4, ".php") != 0) return false;
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    const auto before = path.rfind('/', slash - 1);
+    if (before == std::string::npos) return false;
+    route = path.substr(before + 1, slash - before - 1);
+    name = path.substr(slash + 1, path.size() - slash - 5);
+    if (route != "zfmod" && route != "f2fpay") return false;
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
 std::string RawQuery(const httplib::Request &req) {
@@ -180,15 +194,13 @@ Answer Counterpart::Impl::Serve(const httplib::Request &req, RecordedRequest &re
     } else {
         record.params = ParseUrlQuery(RawQuery(req));
     }
-    static const std::regex method(R"(^.*/(zfmod|f2fpay)/([A-Za-z0-9_]+)\.php$)");
-    std::smatch m;
     const auto ends = [&](const char *suffix) {
         const std::string s = suffix;
         return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
     };
-    if (std::regex_match(path, m, method)) {
-        const std::string name = m[2];
-        const Route route = m[1] == "f2fpay" ? Route::F2fpay : Route::Zfmod;
+    std::string routeWord, name;
+    if (SplitMethodPath(path, routeWord, name)) {
+        const Route route = routeWord == "f2fpay" ? Route::F2fpay : Route::Zfmod;
         if (name == "getmember") {
             record.method = record.params.count("method") ? record.params["method"] : "";
             if (!post) return {405, "POST only"};

@@ -123,6 +123,7 @@ std::optional<InvoiceLink> InvoiceService::DecodeLink(const std::string &rsg) {
 }
 
 std::string InvoiceService::Register(const std::string &rsg, const std::string &userId) {
+    if (rsg.size() > kMaxJsonBody) return Code("0", "开票参数过长");
     return context_.db.Transaction([&] {
         const auto link = DecodeLink(rsg);
         if (!link) return Code("0", "无法识别的开票参数");
@@ -183,6 +184,7 @@ std::string InvoiceService::CustomerPage(const std::string &rsg, const std::stri
 }
 
 std::string InvoiceService::Action(const std::string &endpoint, const std::string &bodyBytes) {
+    if (bodyBytes.size() > kMaxJsonBody) return Code(endpoint == "FPemail" ? "0" : "1", "请求数据过大");
     const nlohmann::json body = nlohmann::json::parse(ReplyBytesToUtf8(bodyBytes), nullptr, false);
     if (!body.is_object()) return Code("-1", "请求数据格式错误");
     auto text = [&](const char *key) {

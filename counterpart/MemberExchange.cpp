@@ -42,6 +42,7 @@ OrderedJson MemberRecord(const Row &m) {
 }  // namespace
 
 std::string MemberExchange::Call(const std::string &bodyBytes) {
+    if (bodyBytes.size() > kMaxJsonBody) return Code("-1", "请求数据过大");
     const Body body = Body::parse(ReplyBytesToUtf8(bodyBytes), nullptr, false);
     if (!body.is_object()) return Code("-1", "请求数据格式错误");
     auto &db = context_.db;
@@ -235,6 +236,7 @@ std::string MemberExchange::Call(const std::string &bodyBytes) {
 }
 
 std::string MemberExchange::BenefitQuery(const std::string &bodyBytes) {
+    if (bodyBytes.size() > kMaxJsonBody) return Code("-1", "请求数据过大");
     const Body body = Body::parse(ReplyBytesToUtf8(bodyBytes), nullptr, false);
     if (!body.is_object()) return Code("-1", "请求数据格式错误");
     const std::string appid = Text(body, "sub_appid");

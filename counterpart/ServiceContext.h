@@ -17,6 +17,9 @@ namespace tovan::counterpart {
 
 using OrderedJson = nlohmann::ordered_json;
 
+// The member and invoice calls carry a few short texts; a body beyond this is refused unread.
+inline constexpr size_t kMaxJsonBody = 64 * 1024;
+
 struct ServiceContext {
     Database &db;
     const DeploySettings &deploy;

@@ -33,6 +33,10 @@ TEST_F(MemberExchangeTest, LookupFindsMembersByPhoneOrCardAndRefusesUnknownOnes)
     EXPECT_EQ(list["xiaofei"][0]["total_fee"], "15.00");
     EXPECT_EQ(Member(Body({{"openid", "13000000000"}, {"type", "phone"}, {"method", "info"}})).json["code"], "-50");
     EXPECT_EQ(Post("/Zfmod/zfmod/getmember.php", "not json").json["code"], "-1");
+    json huge = Body({{"openid", "13800138000"}, {"type", "phone"}, {"method", "info"}});
+    huge["pad"] = std::string(100000, 'x');
+    EXPECT_EQ(Member(huge).json["code"], "-1");
+    EXPECT_EQ(Post("/Zfmod/zfmod/getmember.php", std::string(5 << 20, 'x')).status, 413);
     json wrongAccount = Body({{"openid", "13800138000"}, {"type", "phone"}, {"method", "info"}});
     wrongAccount["appid"] = "wxother";
     EXPECT_EQ(Member(wrongAccount).json["code"], "-1");
