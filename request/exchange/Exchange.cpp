@@ -6,6 +6,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <memory>
+
 namespace tovan {
 
 namespace {
@@ -52,15 +54,10 @@ ExchangeResult BlockingExchange::Send(const ExchangeRequest &request) {
         result.error = QStringLiteral("A request is already under way.");
         return result;
     }
-    // A manager per request: one connection per request, and usable from any thread.
+    // A manager per request: one connection per request, closed with the manager when the request
+    // ends, and usable from any thread.
     QNetworkAccessManager manager;
-    const QNetworkRequest networkRequest = MakeNetworkRequest(request.url, request.redirects);
-    QNetworkReply *reply = request.method == ExchangeRequest::Method::Get
-                               ? manager.get(networkRequest)
-                               : manager.sendCustomRequest(networkRequest, "POST", request.body);
-    reply_ = reply;
     aborted_ = false;
-
     bool begun = false;
     const auto begin = [this, &begun] {
         if (!begun) {
@@ -68,23 +65,50 @@ ExchangeResult BlockingExchange::Send(const ExchangeRequest &request) {
             emit workBegin();
         }
     };
-    connect(reply, &QNetworkReply::metaDataChanged, this, begin);
-    connect(reply, &QNetworkReply::readyRead, this, begin);
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
 
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError) {
-        result.ok = true;
-        result.body = reply->readAll();
-    } else {
-        result.error = failureText(*reply, aborted_);
+    QUrl url(request.url);
+    QByteArray method = request.method == ExchangeRequest::Method::Get ? QByteArray("GET") : QByteArray("POST");
+    QByteArray body = request.body;
+    for (int redirects = 0;; ++redirects) {
+        const QNetworkRequest networkRequest = MakeNetworkRequest(url);
+        std::unique_ptr<QNetworkReply> reply(method == "GET" ? manager.get(networkRequest)
+                                                             : manager.sendCustomRequest(networkRequest, method, body));
+        reply_ = reply.get();
+        connect(reply.get(), &QNetworkReply::metaDataChanged, this, begin);
+        connect(reply.get(), &QNetworkReply::readyRead, this, begin);
+        QEventLoop loop;
+        connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        reply->disconnect(this);
+
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError) {
+            result.error = failureText(*reply, aborted_);
+            return result;
+        }
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (request.redirects == Redirects::Keep || target.isEmpty()) {
+            result.ok = true;
+            result.body = reply->readAll();
+            return result;
+        }
+        if (redirects == kMaxRedirects) {
+            result.error = TooManyRedirectsText();
+            return result;
+        }
+        const QUrl next = url.resolved(target);
+        if (url.scheme() == QStringLiteral("https") && next.scheme() != QStringLiteral("https")) {
+            result.error = QStringLiteral("Insecure redirect to %1.").arg(next.toString());
+            return result;
+        }
+        // As browsers do: 307 and 308 repeat the request as it was, the others fetch the new address.
+        if (result.status != 307 && result.status != 308) {
+            method = "GET";
+            body.clear();
+        }
+        url = next;
     }
-    reply->disconnect(this);
-    delete reply;
-    return result;
 }
 
 }  // namespace tovan

@@ -22,23 +22,21 @@ QString TimeoutErrorText() {
     return QStringLiteral("Read timed out.");
 }
 
-QNetworkRequest MakeNetworkRequest(const QString &url, Redirects redirects) {
-    QNetworkRequest request{QUrl(url)};
+QString TooManyRedirectsText() {
+    return QStringLiteral("Too many redirects (more than %1).").arg(kMaxRedirects);
+}
+
+QNetworkRequest MakeNetworkRequest(const QUrl &url) {
+    QNetworkRequest request{url};
     request.setRawHeader("Accept", kAcceptHeader);
     request.setRawHeader("User-Agent", kUserAgentHeader);
-    // One connection per request, closed afterwards.
-    request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    if (redirects == Redirects::Follow) {
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(kMaxRedirects);
-    } else {
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    }
+    // Redirects are followed by the exchange itself: Qt's own limit lets more hops through than it is given.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(TransportTimeoutMs());
     return request;
 }

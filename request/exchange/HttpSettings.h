@@ -2,6 +2,7 @@
 
 #include <QNetworkRequest>
 #include <QString>
+#include <QUrl>
 
 namespace tovan {
 
@@ -17,9 +18,10 @@ inline constexpr int kDefaultTransportTimeoutMs = 30000;
 int TransportTimeoutMs();
 void SetTransportTimeoutMs(int milliseconds);
 
-// The error text of a transport time-out.
+// The error texts of a transport time-out and of a redirect chain longer than kMaxRedirects.
 QString TimeoutErrorText();
+QString TooManyRedirectsText();
 
-QNetworkRequest MakeNetworkRequest(const QString &url, Redirects redirects = Redirects::Follow);
+QNetworkRequest MakeNetworkRequest(const QUrl &url);
 
 }  // namespace tovan

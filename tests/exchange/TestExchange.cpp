@@ -113,7 +113,7 @@ private slots:
         QVERIFY(!result.error.isEmpty());
         QVERIFY2(result.error.contains(error, Qt::CaseInsensitive), qPrintable(result.error));
         if (kind == Fault::Kind::RedirectLoop)
-            QVERIFY(requestsTo("/Zfmod/zfmod/version.php") <= 1 + kMaxRedirects);
+            QCOMPARE(requestsTo("/Zfmod/zfmod/version.php"), 1 + kMaxRedirects);
     }
 
     void unreadableRepliesArriveAsText_data() {
@@ -130,6 +130,14 @@ private slots:
         const ExchangeResult result = BlockingExchange().Send(ExchangeRequest::Get(versionUrl()));
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(PrepareReply(result.Text()).has_value(), parses);
+    }
+
+    void aRedirectIsFollowed() {
+        service_->AddFault({"/Zfmod/zfmod/version.php", Fault::Kind::RedirectLoop, 3, 0, 500});
+        const ExchangeResult result = BlockingExchange().Send(ExchangeRequest::Get(versionUrl()));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(PrepareReply(result.Text()));
+        QCOMPARE(requestsTo("/Zfmod/zfmod/version.php"), 4);
     }
 
     void memberExchangeKeepsARedirectAsItsAnswer() {

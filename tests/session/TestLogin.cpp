@@ -194,7 +194,8 @@ private slots:
         QFETCH(QString, password);
         QFETCH(int, fault);
         QFETCH(QString, message);
-        // Every request of the login is hit: the HTTP client may retry a cut connection once.
+        // Every request of the login is hit: Qt sends a GET again once when the connection is cut
+        // before any reply byte.
         if (fault >= 0)
             service_->AddFault({"/Zfmod/zfmod/loginusers.php", Fault::Kind(fault), 0, 0, 500});
         auto login = openLogin();
@@ -292,7 +293,8 @@ private slots:
                               .arg(flag)
                               .toStdString());
         writeUpdater();
-        auto login = openLogin();
+        // No event is handled before the checks below, so the reply cannot have arrived yet.
+        auto login = openLogin(false);
         QVERIFY(login->Busy());
         QVERIFY(login->Label1->text().startsWith(QStringLiteral("正在检查版本更新")));
 
