@@ -29,6 +29,11 @@ add_custom_target(tovan_sanitize)
 
 function(tovan_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  # GCC's flow warnings misfire on the sanitizers' instrumentation (inside std::function and
+  # std::regex); the plain build keeps them as errors.
+  if(TOVAN_SANITIZE)
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 function(_tovan_add_test kind name)

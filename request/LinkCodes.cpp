@@ -199,10 +199,7 @@ std::string SafeFileStem(std::string_view name) {
         stem.push_back(unsafe ? '_' : static_cast<char>(c));
     }
     stem = ReplaceAll(std::move(stem), "..", "__");
-    if (stem.empty() || stem == ".") {
-        stem = "_";
-    }
-    return stem;
+    return stem.empty() || stem == "." ? std::string(1, '_') : stem;
 }
 
 }  // namespace tovan
