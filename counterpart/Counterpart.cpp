@@ -16,6 +16,7 @@
 #include "InvoiceService.h"
 #include "MemberExchange.h"
 #include "PaymentService.h"
+#include "Scenarios.h"
 #include "SignedRequestDecoder.h"
 #include "Store.h"
 
@@ -436,6 +437,14 @@ std::string Counterpart::LastMethod() const {
 }
 
 void Counterpart::Execute(const std::string &sql) { impl_->db.Exec(sql); }
+
+void Counterpart::AddScenario(const std::string &code, const std::string &kind, int polls, const std::string &errCode,
+                              const std::string &errCodeDes) {
+    Scenario::Kind parsed;
+    if (!ScenarioKindFromName(kind, parsed)) throw std::invalid_argument("unknown scenario kind: " + kind);
+    impl_->db.Run("INSERT OR REPLACE INTO scenarios VALUES (?,?,?,?,?,?)",
+                  {code, kind, std::int64_t{polls}, errCode, errCodeDes, std::string()});
+}
 
 std::string Counterpart::QueryValue(const std::string &sql) {
     const auto rows = impl_->db.Query(sql);

@@ -64,6 +64,11 @@ public:
     void ClearRequests();
     std::string LastMethod() const;     // method of the last catalogue request
     void Execute(const std::string &sql);   // direct seeding for tests
+    // Names a payment-code scenario (kinds as in the README: "paid", "password_then_paid",
+    // "password_then_notpay", "password_then_payerror", "password_forever", "paid_on_close",
+    // "close_fails", "refused"). Throws std::invalid_argument for an unknown kind.
+    void AddScenario(const std::string &code, const std::string &kind, int polls = 3, const std::string &errCode = {},
+                     const std::string &errCodeDes = {});
     // One value of a query, "" when there is no row; for tests that look at stored state.
     std::string QueryValue(const std::string &sql);
 

@@ -168,6 +168,10 @@ TEST_F(PaymentServiceTest, RefusedCodesAndClosingFollowTheScenario) {
     EXPECT_EQ(Get(GetCloseUrlstr(signing, base, "C2", kMerchant)).json["err_code"], "ORDERPAID");
     EXPECT_EQ(Query("C2").json["trade_state"], "SUCCESS");
 
+    service->AddScenario("131111111111111110", "refused", 0, "BANKERROR", "银行系统异常");
+    EXPECT_EQ(Pay("131111111111111110", "R5").json["err_code_des"], "银行系统异常");
+    EXPECT_THROW(service->AddScenario("131111111111111111", "explode"), std::invalid_argument);
+
     Pay("150000000000000021", "C3");
     EXPECT_EQ(Get(GetCloseUrlstr(signing, base, "C3", kMerchant)).json["err_code"], "SYSTEMERROR");
     EXPECT_EQ(Query("C3").json["trade_state"], "USERPAYING");
