@@ -1,0 +1,722 @@
+// The cashier page's payments and the wait window against the counterpart over real HTTP:
+// controls driven by name, tick slots called directly, every message observed and answered.
+#include "AppSettings.h"
+#include "Counterpart.h"
+#include "DeploySettings.h"
+#include "PaymentController.h"
+#include "PrintLayouts.h"
+#include "ReportPrinter.h"
+#include "SessionInfo.h"
+#include "TF_PAYWAIT.h"
+#include "tF_dialogbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+using namespace tovan;
+using Fault = tovan::counterpart::Fault;
+Q_DECLARE_METATYPE(tovan::counterpart::Fault::Kind)
+
+namespace {
+
+const std::string kSourceDir = TOVAN_SOURCE_DIR;
+constexpr int kNeverMs = 24 * 3600 * 1000;
+
+QString q(const std::string &text) {
+    return QString::fromStdString(text);
+}
+QString q(const nlohmann::ordered_json &value) {
+    return QString::fromStdString(value.get<std::string>());
+}
+
+// The cashier page's payment controls under the names the main window gives them.
+class CashierPage : public QWidget {
+public:
+    CashierPage() {
+        auto *layout = new QVBoxLayout(this);
+        Edit1 = add<QLineEdit>(QStringLiteral("Edit1"), layout);
+        Edit2 = add<QLineEdit>(QStringLiteral("Edit2"), layout);
+        Pan_BKZK = add<QWidget>(QStringLiteral("Pan_BKZK"), layout);
+        EDIT_BKZ = new QLineEdit(Pan_BKZK);
+        EDIT_BKZ->setObjectName(QStringLiteral("EDIT_BKZ"));
+        btn_close = add<QToolButton>(QStringLiteral("btn_close"), layout);
+        spd_fkfs1 = add<QToolButton>(QStringLiteral("spd_fkfs1"), layout);
+        spd_fkfs2 = add<QToolButton>(QStringLiteral("spd_fkfs2"), layout);
+        BILLNO = add<QLabel>(QStringLiteral("BILLNO"), layout);
+        BILLNO->hide();
+        goodsMemo = add<QPlainTextEdit>(QStringLiteral("goodsMemo"), layout);
+        priceMemo = add<QPlainTextEdit>(QStringLiteral("priceMemo"), layout);
+        for (int i = 0; i < kCouponRows; ++i) {
+            auto *row = new QHBoxLayout;
+            layout->addLayout(row);
+            Goods[static_cast<size_t>(i)] = add<QLabel>(QStringLiteral("Goods_%1").arg(i), row);
+            gn[static_cast<size_t>(i)] = add<QLabel>(QStringLiteral("gn_%1").arg(i), row);
+        }
+        connect(Edit2, &QLineEdit::returnPressed, btn_close, [this] { btn_close->click(); });
+    }
+
+    // As the main window does when it is shown: the first ten coupons of the session.
+    void FillCoupons(const QString &goodsInfo) {
+        QStringList names, prices;
+        const auto list = nlohmann::ordered_json::parse(goodsInfo.toStdString());
+        for (size_t i = 0; i < list.size() && i < kCouponRows; ++i) {
+            Goods[i]->setText(QString::fromStdString(list[i].value("couponname", "")));
+            Goods[i]->setToolTip(QString::fromStdString(list[i].value("goods_id", "")));
+            names << QString::fromStdString(list[i].value("goods_name", ""));
+            prices << QString::fromStdString(list[i].value("goods_price", ""));
+        }
+        goodsMemo->setPlainText(names.join(QLatin1Char('\n')));
+        priceMemo->setPlainText(prices.join(QLatin1Char('\n')));
+    }
+
+    QLineEdit *Edit1, *Edit2, *EDIT_BKZ;
+    QWidget *Pan_BKZK;
+    QToolButton *btn_close, *spd_fkfs1, *spd_fkfs2;
+    QLabel *BILLNO;
+    QPlainTextEdit *goodsMemo, *priceMemo;
+    std::array<QLabel *, kCouponRows> Goods{}, gn{};
+
+private:
+    template <typename T, typename L>
+    T *add(const QString &name, L *layout) {
+        auto *w = new T(this);
+        w->setObjectName(name);
+        layout->addWidget(w);
+        return w;
+    }
+};
+
+}  // namespace
+
+class TestPayment : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<counterpart::Counterpart> service_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<CashierPage> page_;
+    std::unique_ptr<BlockingExchange> exchange_;
+    std::unique_ptr<PaymentController> controller_;
+    QList<ShownMessage> messages_;
+    QList<PaymentReceiptValues> printed_;
+    int answer_ = 2;               // the button pressed on two-button questions
+    bool progress_ = false;        // the main window's payment progress
+    QString printError_;
+    std::function<void()> duringRequest_;
+
+    // A fresh cashier page and controller, as after a login into shop 0001.
+    void openPage() {
+        controller_.reset();
+        page_ = std::make_unique<CashierPage>();
+        page_->FillCoupons(Session().goods_info);
+        exchange_ = std::make_unique<BlockingExchange>();
+        connect(exchange_.get(), &BlockingExchange::workBegin, this, [this] { progress_ = false; });
+        PaymentHost host;
+        host.busyGuard = [this] {
+            if (progress_) ShowMessageBox(kBusyNoticeText, 1, 4);
+            return progress_;
+        };
+        host.startPaymentProgress = [this](const QString &caption) {
+            QCOMPARE(caption, QStringLiteral("正在请求付款"));
+            progress_ = true;
+            if (duringRequest_) QTimer::singleShot(0, this, duringRequest_);
+        };
+        host.resetProgress = [this] { progress_ = false; };
+        host.exchange = exchange_.get();
+        host.printReceipt = [this](const PaymentReceiptValues &values) {
+            printed_ << values;
+            return printError_;
+        };
+        host.selectedInvoiceTypeId = [] { return QStringLiteral("1"); };
+        controller_ = std::make_unique<PaymentController>(page_.get(), std::move(host), ProgramFolder(folder_->path()));
+        page_->show();
+    }
+
+    void pay(const QString &amount, const QString &code) {
+        page_->Edit1->setText(amount);
+        page_->Edit2->setText(code);
+        QTest::keyClick(page_->Edit2, Qt::Key_Return);
+    }
+
+    QStringList texts() const {
+        QStringList out;
+        for (const ShownMessage &m : messages_) out << m.text;
+        return out;
+    }
+
+    std::vector<counterpart::RecordedRequest> requests(const std::string &method) const {
+        std::vector<counterpart::RecordedRequest> out;
+        for (const auto &r : service_->Requests())
+            if (r.method == method) out.push_back(r);
+        return out;
+    }
+
+    // The wait window opened by the last payment, its poll timer kept from ticking by itself.
+    TF_PAYWAIT &waitWindow() {
+        TF_PAYWAIT *w = controller_->PayWait();
+        if (!w) qFatal("no wait window");
+        w->Timer1->setInterval(kNeverMs);
+        w->TimerClosePause->setInterval(kNeverMs);
+        return *w;
+    }
+
+    // The close-order pause has begun; let it end.
+    void endClosePause(TF_PAYWAIT &w) {
+        QVERIFY(w.TimerClosePause->isActive());
+        QVERIFY(!w.Timer1->isActive());
+        w.TimerClosePauseTimer();
+    }
+
+    void assertInputsEmptied() {
+        QVERIFY(page_->Edit1->text().isEmpty());
+        QVERIFY(page_->Edit2->text().isEmpty());
+        QVERIFY(page_->EDIT_BKZ->text().isEmpty());
+        QVERIFY(!progress_);
+        QVERIFY(!exchange_->IsOpen());
+    }
+
+private slots:
+    void initTestCase() {
+        service_ = std::make_unique<counterpart::Counterpart>(counterpart::Options{
+            kSourceDir + "/demo/deploy.ini", "", kSourceDir + "/demo/counterpart-seed.json", true, {}});
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(service_->Start(0));
+        AppSettings &settings = Settings();
+        settings.Deploy = LoadDeploySettings(kSourceDir + "/demo/deploy.ini");
+        settings.ServiceBase = base + QStringLiteral("/Zfmod/");
+        settings.AlipayBase = base + QStringLiteral("/AliPay/");
+        SetMessageObserver([this](const ShownMessage &message) {
+            messages_ << message;
+            if (message.buttons == 2)
+                (answer_ == 1 ? message.dialog->spb_1 : message.dialog->spb_2)->click();
+            else
+                message.dialog->spd->click();
+        });
+    }
+    void cleanupTestCase() { SetMessageObserver({}); }
+
+    void init() {
+        folder_ = std::make_unique<QTemporaryDir>();
+        AppSettings &settings = Settings();
+        settings.Station.clear();
+        settings.SuccessPopupSeconds = QStringLiteral("2");
+        SessionInfo &s = Session();
+        s = SessionInfo{};
+        s.LoginName = QStringLiteral("1001");
+        s.companyid = QStringLiteral("8888");
+        s.shopid = QStringLiteral("0001");
+        s.shopname = QStringLiteral("松溪茶餐厅");
+        s.mchid_wx = QStringLiteral("1900012345");
+        s.appid_wx = QStringLiteral("wx6a2c8f3e5b1d4a70");
+        s.appid_zfb = QStringLiteral("2021003144612345");
+        s.mainid_zfb = QStringLiteral("2088641234567890");
+        s.appsecret_zfb = QStringLiteral("202112BB5f3c8e9a1b2d4f6a8c0e2b4d6f8a0c2e");
+        s.alipayStoreId = QStringLiteral("SX0001");
+        s.printmod = QStringLiteral("1");
+        s.key_wx = QStringLiteral("1");
+        s.PaymentTypes = {QStringLiteral("现金"), QStringLiteral("银行卡")};
+        s.goods_info = QStringLiteral(
+            "[{\"couponname\":\"奶茶立减2元\",\"goods_id\":\"CP1001\",\"goods_name\":\"招牌奶茶\",\"goods_price\":\"2.00\"},"
+            "{\"couponname\":\"双人套餐8折\",\"goods_id\":\"CP1002\",\"goods_name\":\"双人\\\"套餐\\\"\",\"goods_price\":\"10.00\"}]");
+        messages_.clear();
+        printed_.clear();
+        answer_ = 2;
+        progress_ = false;
+        printError_.clear();
+        duringRequest_ = {};
+        service_->ClearFaults();
+        service_->ClearRequests();
+        openPage();
+    }
+    void cleanup() {
+        controller_.reset();
+        page_.reset();
+        exchange_.reset();
+        folder_.reset();
+    }
+
+    void eachWayPaid_data() {
+        QTest::addColumn<QString>("button");     // "pay", "fkfs1", "fkfs2"
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("notice");     // the start of the success notice
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("wechat") << "pay" << "134567890123456780" << "wxfkpay" << "微信刷卡成功，订单号:" << "微信" << "12.3";
+        QTest::newRow("alipay") << "pay" << "280000000000000010" << "alibarpay" << "支付宝刷卡成功，订单号:" << "支付宝" << "12.3";
+        QTest::newRow("boss card") << "pay" << "8800000000001L" << "qyhx" << "卡券消费成功，订单号:" << "老总卡" << "0";
+        QTest::newRow("gift card") << "pay" << "6600000000001G" << "qyhx" << "卡券消费成功，订单号:" << "礼品卡" << "0";
+        QTest::newRow("cash") << "fkfs1" << "" << "fkfspay" << "收款成功，订单号:" << "现金" << "12.3";
+        QTest::newRow("bank card") << "fkfs2" << "" << "fkfspay" << "收款成功，订单号:" << "银行卡" << "12.3";
+    }
+    void eachWayPaid() {
+        QFETCH(QString, button);
+        QFETCH(QString, code);
+        QFETCH(QString, method);
+        QFETCH(QString, notice);
+        QFETCH(QString, way);
+        QFETCH(QString, received);
+        QFile marker(QDir(folder_->path()).filePath(QStringLiteral("xj.kvx")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        if (button == QStringLiteral("pay"))
+            pay(QStringLiteral("12.30"), code);
+        else {
+            page_->Edit1->setText(QStringLiteral("12.30"));
+            (button == QStringLiteral("fkfs1") ? page_->spd_fkfs1 : page_->spd_fkfs2)->click();
+        }
+        QCOMPARE(q(service_->Requests().back().method), method);
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_[0].text.startsWith(notice), qPrintable(messages_[0].text));
+        QCOMPARE(messages_[0].seconds, button == QStringLiteral("pay") ? 2 : 1);
+        QCOMPARE(printed_.size(), 1);
+        QCOMPARE(printed_[0].paymentWay, way);
+        QCOMPARE(printed_[0].orderAmount, QStringLiteral("12.3"));
+        QCOMPARE(printed_[0].merchantReceived, received);
+        QVERIFY(messages_[0].text.endsWith(way == QStringLiteral("支付宝") ? printed_[0].transactionNumber
+                                                                             : printed_[0].merchantOrderNumber) ||
+                messages_[0].text.endsWith(printed_[0].transactionNumber));
+        // The service stored the order in fen.
+        const std::string bill = printed_[0].merchantOrderNumber.toStdString();
+        QCOMPARE(q(service_->QueryValue("SELECT total_fen FROM orders WHERE bill = '" + bill + "'")), QStringLiteral("1230"));
+        if (method != QStringLiteral("qyhx") && method != QStringLiteral("fkfspay"))
+            QCOMPARE(page_->BILLNO->text(), printed_[0].merchantOrderNumber);
+        assertInputsEmptied();
+    }
+
+    void eachWayRefused_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shopid");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wechat") << "pay" << "134567890123456789" << "0001" << "微信刷卡失败:";
+        QTest::newRow("alipay") << "pay" << "280000000000000011" << "0001" << "支付宝刷卡失败，提示信息:买家余额不足";
+        QTest::newRow("card") << "pay" << "9900000000001L" << "0001" << "卡券消费失败，提示信息:卡券不存在";
+        QTest::newRow("cash") << "fkfs1" << "" << "0009" << "门店不存在";
+    }
+    void eachWayRefused() {
+        QFETCH(QString, button);
+        QFETCH(QString, code);
+        QFETCH(QString, shopid);
+        QFETCH(QString, message);
+        Session().shopid = shopid;
+        page_->Edit1->setText(QStringLiteral("12.30"));
+        if (button == QStringLiteral("pay"))
+            pay(QStringLiteral("12.30"), code);
+        else
+            page_->spd_fkfs1->click();
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_[0].text.startsWith(message), qPrintable(messages_[0].text));
+        QCOMPARE(messages_[0].seconds, 0);
+        QVERIFY(printed_.isEmpty());
+        assertInputsEmptied();
+    }
+
+    void eachWayUnreadable_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("wechat") << "pay" << "134567890123456781" << "/Zfmod/zfmod/wxfkpay.php";
+        QTest::newRow("alipay") << "pay" << "280000000000000020" << "/AliPay/f2fpay/alibarpay.php";
+        QTest::newRow("card") << "pay" << "8800000000001L" << "/Zfmod/zfmod/getmember.php";
+        QTest::newRow("cash") << "fkfs1" << "" << "/Zfmod/zfmod/fkfspay.php";
+    }
+    void eachWayUnreadable() {
+        QFETCH(QString, button);
+        QFETCH(QString, code);
+        QFETCH(QString, path);
+        service_->AddFault({path.toStdString(), Fault::Kind::Garbage, 1, 0, 500});
+        page_->Edit1->setText(QStringLiteral("5"));
+        if (button == QStringLiteral("pay"))
+            pay(QStringLiteral("5"), code);
+        else
+            page_->spd_fkfs1->click();
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_[0].text.startsWith(QStringLiteral("获取不到响应数据")), qPrintable(messages_[0].text));
+        QVERIFY(messages_[0].text.contains(QStringLiteral("Service temporarily unavailable")));
+        QVERIFY(printed_.isEmpty());
+        assertInputsEmptied();
+    }
+
+    void weChatReplyWithoutReturnCodeIsKeptInALogFile() {
+        controller_->getResponse(QStringLiteral("{\"err\":\"first\"}"), QStringLiteral("0"));
+        controller_->getResponse(QStringLiteral("{\"err\":\"second\"}"), QStringLiteral("0"));
+        QCOMPARE(texts(), QStringList({QStringLiteral("响应数据有误:{\"err\":\"first\"}"),
+                                       QStringLiteral("响应数据有误:{\"err\":\"second\"}")}));
+        QString logged;
+        for (const QString &name : QDir(folder_->path()).entryList({QStringLiteral("*.log")})) {
+            QFile file(QDir(folder_->path()).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            logged += QString::fromUtf8(file.readAll());
+        }
+        QCOMPARE(logged, QStringLiteral("{\"err\":\"first\"}\n{\"err\":\"second\"}\n"));
+    }
+
+    void routeTable_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("13...") << "134567890123456780" << "wxfkpay";
+        QTest::newRow("28...") << "280000000000000010" << "alibarpay";
+        QTest::newRow("...l") << "8800000000001l" << "qyhx";
+        QTest::newRow("...G") << "8800000000001G" << "qyhx";
+        QTest::newRow("2") << "2" << "wxfkpay";
+    }
+    void routeTable() {
+        QFETCH(QString, code);
+        QFETCH(QString, method);
+        pay(QStringLiteral("1"), code);
+        const auto sent = service_->Requests();
+        QCOMPARE(sent.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(sent[0].method), method);
+        if (method != QStringLiteral("qyhx")) QVERIFY(sent[0].signatureValid);
+    }
+
+    void weChatRequestParameters() {
+        Settings().Station = QStringLiteral("前台1");
+        pay(QStringLiteral("-0"), QStringLiteral("134567890123456780"));   // refused, see below
+        messages_.clear();
+        pay(QStringLiteral("12.30"), QStringLiteral("134567890123456780"));
+        const auto sent = requests("wxfkpay");
+        QCOMPARE(sent.size(), size_t(1));
+        const auto &p = sent[0].params;
+        QCOMPARE(q(p.at("total")), QStringLiteral("1230"));
+        QCOMPARE(q(p.at("sjid")), QStringLiteral("1900012345"));
+        QCOMPARE(q(p.at("shopid")), QStringLiteral("松溪茶餐厅"));
+        QVERIFY(QString::fromStdString(p.at("bill")).startsWith(QStringLiteral("88880001S")));
+        QCOMPARE(QString::fromStdString(p.at("bill")), page_->BILLNO->text());
+        const QString body = QString::fromStdString(sent[0].params.count("body") ? p.at("body") : std::string());
+        QCOMPARE(body, QStringLiteral("松溪茶餐厅;账单号:") + page_->BILLNO->text().mid(9) + QStringLiteral("~前台1"));
+    }
+
+    void rejectedInputsSendNothing_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zero") << "0.00" << "134567890123456780" << "请输入有效的金额";
+        QTest::newRow("negative") << "-5" << "134567890123456780" << "请输入有效的金额";
+        QTest::newRow("not a number") << "abc" << "134567890123456780" << "请输入有效的金额";
+        QTest::newRow("no code") << "5" << "" << "请刷客人的付款码！！";
+        QTest::newRow("code with a parameter") << "5" << "1345&key=value" << "请刷客人的付款码！！";
+        QTest::newRow("code with a blank inside") << "5" << "13 4567" << "请刷客人的付款码！！";
+    }
+    void rejectedInputsSendNothing() {
+        QFETCH(QString, amount);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        pay(amount, code);
+        QCOMPARE(texts(), QStringList{message});
+        QVERIFY(service_->Requests().empty());
+        QVERIFY(!progress_);
+        // A payment-type button refuses the same amounts.
+        if (message == QStringLiteral("请输入有效的金额")) {
+            page_->Edit1->setText(amount);
+            page_->spd_fkfs2->click();
+            QCOMPARE(texts(), QStringList({message, message}));
+            QVERIFY(service_->Requests().empty());
+        }
+    }
+
+    void cardRouteNeedsTheMemberAccount() {
+        Session().appid_wx.clear();
+        controller_->Goods_0Click(0);
+        pay(QStringLiteral("5"), QStringLiteral("8800000000001L"));
+        QCOMPARE(texts(), QStringList{QStringLiteral("没有配置会员账号,无法核销券码！")});
+        QVERIFY(service_->Requests().empty());
+        QVERIFY(!progress_);
+        QVERIFY(controller_->Coupons().Selected(0));   // kept for the next try
+    }
+
+    void busyGuardStopsASecondPayment() {
+        progress_ = true;
+        pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
+        QCOMPARE(texts(), QStringList{kBusyNoticeText});
+        QVERIFY(service_->Requests().empty());
+    }
+
+    void interruptedPayments_data() {
+        QTest::addColumn<Fault::Kind>("kind");
+        QTest::newRow("reset during the reply") << Fault::Kind::ResetDuringBody;
+        QTest::newRow("reset before the reply") << Fault::Kind::ResetBeforeBody;
+        QTest::newRow("empty reply") << Fault::Kind::EmptyBody;
+    }
+    void interruptedPayments() {
+        QFETCH(Fault::Kind, kind);
+        // Until cleared: the network layer sends a request again once when the connection closes
+        // before any answer.
+        service_->AddFault({"/Zfmod/zfmod/wxfkpay.php", kind, 0, 0, 500});
+        pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
+        QCOMPARE(texts(), QStringList{QStringLiteral("支付过程被断开,请确认订单是否已支付！")});
+        QCOMPARE(messages_[0].seconds, 0);
+        assertInputsEmptied();
+    }
+
+    void droppedByThePaymentTimeOut() {
+        // The main window's payment time-out drops its HTTP client while the reply is awaited.
+        service_->AddFault({"/Zfmod/zfmod/wxfkpay.php", Fault::Kind::Delay, 1, 3000, 500});
+        controller_->Goods_0Click(0);
+        duringRequest_ = [this] { exchange_->Abort(); };
+        pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_[0].seconds, 15);
+        QVERIFY(printed_.isEmpty());
+        QVERIFY(controller_->Coupons().Selected(0));   // no reply: the selection stays
+        assertInputsEmptied();
+    }
+
+    void printmodZeroPrintsNothing() {
+        Session().printmod = QStringLiteral("0");
+        Settings().SuccessPopupSeconds = QStringLiteral("0");
+        pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
+        pay(QStringLiteral("5"), QStringLiteral("280000000000000010"));
+        QCOMPARE(requests("wxfkpay").size() + requests("alibarpay").size(), size_t(2));
+        QVERIFY(messages_.isEmpty());
+        QVERIFY(printed_.isEmpty());
+    }
+
+    void printErrorKeepsThePayment() {
+        printError_ = QStringLiteral("no printer");
+        pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
+        QCOMPARE(texts().last(), QStringLiteral("PRINT:no printer"));
+    }
+
+    void cashWithoutCustomTypesOffersTheInvoiceQr() {
+        // No xj.kvx: the invoice QR dialog takes over, with the selected invoice type.
+        QStringList offered;
+        PaymentHost host;
+        host.busyGuard = [] { return false; };
+        host.startPaymentProgress = [](const QString &) {};
+        host.resetProgress = [] {};
+        host.exchange = exchange_.get();
+        host.selectedInvoiceTypeId = [] { return QStringLiteral("2"); };
+        host.showInvoiceQrDialog = [&](const QString &trade, const QString &amount, const QString &type) {
+            offered << trade << amount << type;
+        };
+        controller_ = std::make_unique<PaymentController>(page_.get(), std::move(host), ProgramFolder(folder_->path()));
+        page_->Edit1->setText(QStringLiteral("8"));
+        page_->spd_fkfs1->click();
+        QCOMPARE(offered.size(), 3);
+        QVERIFY(offered[0].startsWith(QStringLiteral("88880001S")));
+        QCOMPARE(offered[1], QStringLiteral("8.00"));
+        QCOMPARE(offered[2], QStringLiteral("2"));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    void twoPaymentsInOneSecondHaveTheirOwnNumbers() {
+        for (int i = 0; i < 3; ++i) pay(QStringLiteral("1"), QStringLiteral("134567890123456780"));
+        const auto sent = requests("wxfkpay");
+        QCOMPARE(sent.size(), size_t(3));
+        QVERIFY(sent[0].params.at("bill") != sent[1].params.at("bill"));
+        QVERIFY(sent[1].params.at("bill") != sent[2].params.at("bill"));
+        QCOMPARE(printed_.size(), 3);
+    }
+
+    // --- coupons ---
+
+    void couponsCountToTenThenClear() {
+        QLabel *coupon = page_->Goods[1];
+        QLabel *count = page_->gn[1];
+        for (int n = 1; n <= 10; ++n) {
+            QTest::mouseClick(coupon, Qt::LeftButton);
+            QCOMPARE(count->text(), QString::number(n));
+            QVERIFY(count->styleSheet().contains(QStringLiteral("red")));
+            QVERIFY(coupon->styleSheet().contains(QStringLiteral("rgb(232, 113, 228)")));
+        }
+        const auto list = nlohmann::ordered_json::parse(controller_->Coupons().GoodsList().toStdString());
+        QCOMPARE(QString::fromStdString(list.dump()), controller_->Coupons().GoodsList());
+        QCOMPARE(q(list[0]["goods_name"]), QStringLiteral("双人\"套餐\""));
+        QCOMPARE(q(list[0]["quantity"]), QStringLiteral("10"));
+        QTest::mouseClick(coupon, Qt::LeftButton);
+        QCOMPARE(count->text(), QStringLiteral("0"));
+        QVERIFY(count->styleSheet().contains(QStringLiteral("black")));
+        QVERIFY(coupon->styleSheet().contains(QStringLiteral("rgb(217, 232, 249)")));
+        QVERIFY(controller_->Coupons().GoodsList().isEmpty());
+        // A count click clears a selection; on "0" it does nothing.
+        QTest::mouseClick(page_->Goods[0], Qt::LeftButton);
+        QTest::mouseClick(page_->gn[1], Qt::LeftButton);
+        QCOMPARE(page_->gn[0]->text(), QStringLiteral("1"));
+        QTest::mouseClick(page_->gn[0], Qt::LeftButton);
+        QCOMPARE(page_->gn[0]->text(), QStringLiteral("0"));
+        QVERIFY(controller_->Coupons().GoodsTag().isEmpty());
+    }
+
+    void selectedCouponTravelsWithThePaymentAndIsCleared() {
+        QTest::mouseClick(page_->Goods[1], Qt::LeftButton);
+        QTest::mouseClick(page_->Goods[1], Qt::LeftButton);
+        pay(QStringLiteral("5"), QStringLiteral("280000000000000010"));
+        const auto ali = requests("alibarpay");
+        QCOMPARE(ali.size(), size_t(1));
+        QCOMPARE(q(nlohmann::ordered_json::parse(ali[0].params.at("goods"))[0]["quantity"]), QStringLiteral("2"));
+        QCOMPARE(page_->gn[1]->text(), QStringLiteral("0"));
+        QTest::mouseClick(page_->Goods[0], Qt::LeftButton);
+        pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
+        QCOMPARE(q(requests("wxfkpay")[0].params.at("goods_tag")), QStringLiteral("CP1001"));
+        QVERIFY(controller_->Coupons().GoodsTag().isEmpty());
+    }
+
+    void loginGoodsTagUntilTheFirstPayment() {
+        Session().goodstag = QStringLiteral("[{\"goods_id\":\"LOGIN\"}]");
+        openPage();
+        pay(QStringLiteral("5"), QStringLiteral("280000000000000010"));
+        pay(QStringLiteral("5"), QStringLiteral("280000000000000010"));
+        const auto ali = requests("alibarpay");
+        QCOMPARE(ali.size(), size_t(2));
+        QCOMPARE(q(ali[0].params.at("goods")), QStringLiteral("[{\"goods_id\":\"LOGIN\"}]"));
+        QVERIFY(ali[1].params.count("goods") == 0 || ali[1].params.at("goods").empty());
+    }
+
+    // --- the wait window ---
+
+    void waitsForThePasswordThenPrints() {
+        QTest::mouseClick(page_->Goods[0], Qt::LeftButton);
+        pay(QStringLiteral("12.30"), QStringLiteral("134567890123456785"));
+        TF_PAYWAIT &w = waitWindow();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.LAB_SHOW1->text(), QStringLiteral("用户正在输入支付密码..."));
+        QCOMPARE(w.BILLNO->text(), page_->BILLNO->text());
+        QCOMPARE(page_->gn[0]->text(), QStringLiteral("0"));   // already cleared
+        assertInputsEmptied();
+        w.Timer1Timer();
+        QCOMPARE(w.Lab_TIM->text(), QStringLiteral("等待:300"));
+        QCOMPARE(w.LAB_SHOW1->text(), QStringLiteral("用户正在支付订单,请等待！"));
+        // The query button while polling changes nothing.
+        w.spd_cx->click();
+        QCOMPARE(texts().last(), QStringLiteral("后台已经正在查询订单状态！无需手动查询"));
+        QCOMPARE(w.PollCounter(), 1);
+        for (int tick = 0; tick < 5 && w.isVisible(); ++tick) w.Timer1Timer();
+        QVERIFY(!w.isVisible());
+        QVERIFY(texts().last().startsWith(QStringLiteral("用户微信支付订单成功，订单号:")));
+        QCOMPARE(messages_.last().seconds, 1);
+        QCOMPARE(printed_.size(), 1);
+        const PaymentReceiptValues &r = printed_[0];
+        QCOMPARE(r.paymentWay, QStringLiteral("微信"));
+        QCOMPARE(r.merchantOrderNumber, page_->BILLNO->text());
+        QCOMPARE(r.orderAmount, QStringLiteral("12.3"));
+        QCOMPARE(r.discountCaption, QStringLiteral("微信优惠:"));
+        QCOMPARE(r.paidCaption, QStringLiteral("用户实付:"));
+        QVERIFY(texts().last().endsWith(r.transactionNumber));
+        QVERIFY(requests("wxclose").empty());
+    }
+
+    void waitGivesUp_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("ticks");          // ticks before the order is closed (after cancel: 1)
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("countdown");  // the countdown left on screen by the tick before the close
+        QTest::addColumn<QString>("message");
+        QTest::newRow("NOTPAY") << "134567890123456786" << 2 << false << "等待:300" << "用户未支付订单！";
+        QTest::newRow("PAYERROR") << "150000000000000031" << 2 << false << "等待:300" << "用户支付订单失败！";
+        QTest::newRow("cancel") << "134567890123456787" << 1 << true << "等待:300" << "订单已关闭";
+        QTest::newRow("time-out") << "134567890123456787" << 301 << false << "等待:1" << "订单已过期，请重新发起支付";
+    }
+    void waitGivesUp() {
+        QFETCH(QString, code);
+        QFETCH(int, ticks);
+        QFETCH(bool, cancel);
+        QFETCH(QString, countdown);
+        QFETCH(QString, message);
+        pay(QStringLiteral("3"), code);
+        TF_PAYWAIT &w = waitWindow();
+        QString shown;
+        if (cancel) {
+            w.Timer1Timer();
+            shown = w.Lab_TIM->text();
+            answer_ = 1;
+            w.spd_qx->click();
+            QCOMPARE(texts().last(), QStringLiteral("正在等待用户输入密码，确定取消订单？"));
+            QCOMPARE(messages_.last().seconds, 4);
+        }
+        for (int tick = 0; tick < ticks && w.Timer1->isActive(); ++tick) {
+            w.Timer1Timer();
+            if (!w.Lab_TIM->text().isEmpty()) shown = w.Lab_TIM->text();
+        }
+        QCOMPARE(shown, countdown);
+        QVERIFY(w.Lab_TIM->text().isEmpty());
+        QCOMPARE(w.PollCounter(), 0);
+        QVERIFY(requests("wxclose").empty());   // only after the pause
+        endClosePause(w);
+        QCOMPARE(QString::fromStdString(service_->LastMethod()), QStringLiteral("wxclose"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(texts().last(), message);
+        QCOMPARE(messages_.last().seconds, 0);
+        QVERIFY(printed_.isEmpty());
+        QCOMPARE(requests("wxorderquery").size(), size_t(cancel ? 1 : ticks == 301 ? 300 : ticks));
+    }
+
+    void cancelLeftUnansweredWaitsOn() {
+        pay(QStringLiteral("3"), QStringLiteral("134567890123456787"));
+        TF_PAYWAIT &w = waitWindow();
+        w.Timer1Timer();
+        answer_ = 2;   // what the question's own countdown presses
+        w.spd_qx->click();
+        w.Timer1Timer();
+        QCOMPARE(w.Lab_TIM->text(), QStringLiteral("等待:299"));
+        QVERIFY(w.Timer1->isActive());
+        QVERIFY(!w.TimerClosePause->isActive());
+        w.close();
+    }
+
+    void closeAnsweredOrderPaidPollsOnceMore() {
+        pay(QStringLiteral("6.60"), QStringLiteral("150000000000000011"));
+        TF_PAYWAIT &w = waitWindow();
+        w.Timer1Timer();
+        answer_ = 1;
+        w.spd_qx->click();
+        w.Timer1Timer();
+        endClosePause(w);
+        QVERIFY(w.Timer1->isActive());
+        QCOMPARE(w.PollCounter(), 299);
+        w.Timer1Timer();
+        QVERIFY(!w.isVisible());
+        QVERIFY(texts().last().startsWith(QStringLiteral("用户微信支付订单成功，订单号:")));
+        QCOMPARE(printed_.size(), 1);
+        QCOMPARE(printed_[0].orderAmount, QStringLiteral("6.6"));
+    }
+
+    void refusedCloseAsksToQuery() {
+        pay(QStringLiteral("3"), QStringLiteral("150000000000000021"));
+        TF_PAYWAIT &w = waitWindow();
+        w.Timer1Timer();
+        answer_ = 1;
+        w.spd_qx->click();
+        w.Timer1Timer();
+        endClosePause(w);
+        QCOMPARE(texts().last(), QStringLiteral("请点击查询按钮确认订单是否支付！！"));
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.Timer1->isActive());
+        // Polling has stopped: cancel now closes at once.
+        const int shown = int(messages_.size());
+        w.spd_qx->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(int(messages_.size()), shown);
+    }
+
+    void failedPollClosesTheOrderWithTheError() {
+        pay(QStringLiteral("3"), QStringLiteral("134567890123456787"));
+        TF_PAYWAIT &w = waitWindow();
+        service_->AddFault({"/Zfmod/zfmod/wxorderquery.php", Fault::Kind::HttpStatus, 1, 0, 503});
+        w.Timer1Timer();
+        endClosePause(w);
+        QVERIFY(!w.isVisible());
+        QVERIFY2(texts().last().contains(QStringLiteral("Service Unavailable"), Qt::CaseInsensitive),
+                 qPrintable(texts().last()));
+    }
+
+    void returnCodeFailIsPolledAgain() {
+        pay(QStringLiteral("3"), QStringLiteral("134567890123456787"));
+        TF_PAYWAIT &w = waitWindow();
+        service_->AddFault({"/Zfmod/zfmod/wxorderquery.php", Fault::Kind::Garbage, 1, 0, 500});
+        w.Timer1Timer();
+        // An unreadable answer gives up; with the close under way nothing else is polled.
+        QVERIFY(w.TimerClosePause->isActive());
+        w.TimerClosePauseTimer();
+        QCOMPARE(texts().last(), QStringLiteral("获取不到响应数据"));
+    }
+};
+
+QTEST_MAIN(TestPayment)
+#include "TestPayment.moc"
