@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "ProcessStart.h"
 #include "ProgramFolder.h"
 
 namespace tovan::updater {
@@ -52,8 +53,7 @@ void RunInstallScript(const QString &programFolder) {
 void InstallAndRestart(const InstallPlan &plan) {
     RunInstallScript(plan.programFolder);
     QFile::remove(plan.packagePath);
-    QProcess::startDetached(plan.programToStart, {RestartArgument(QCoreApplication::applicationPid())},
-                            plan.programFolder);
+    platform::StartDetached(plan.programToStart, {RestartArgument(QCoreApplication::applicationPid())});
 }
 
 }  // namespace tovan::updater

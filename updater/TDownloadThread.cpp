@@ -104,6 +104,12 @@ bool TDownloadThread::FetchInto(QNetworkAccessManager &manager, QFile &file, QSt
         error = file.errorString();
         return false;
     }
+    // A connection that closes early can look like a finished reply; a body shorter than
+    // its announced length is a failed download, not a package.
+    if (expected > 0 && received != expected) {
+        error = QStringLiteral("connection closed after %1 of %2 bytes").arg(received).arg(expected);
+        return false;
+    }
     return true;
 }
 

@@ -35,10 +35,10 @@ TfmDownload::TfmDownload(DownloadPlan plan, QWidget *parent)
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
+    layout->addStretch();
     layout->addWidget(LabelState);
     layout->addWidget(ProgressBar1);
     layout->addStretch();

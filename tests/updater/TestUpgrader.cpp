@@ -1,0 +1,366 @@
+// The Upgrader's start, download window and manual window against the counterpart's
+// update host over real HTTP, in a real program folder with its own install script.
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "Counterpart.h"
+#include "SizeText.h"
+#include "TForm1.h"
+#include "TfmDownload.h"
+#include "UpgraderMessages.h"
+#include "UpgraderStart.h"
+
+using namespace tovan::updater;
+using tovan::counterpart::Counterpart;
+using tovan::counterpart::Fault;
+
+namespace {
+
+const QString kCurrent = QStringLiteral("当前版本为最新版本！");
+const QString kRetry = QStringLiteral("下载失败，是否重试");
+const QString kLocked = QStringLiteral("升级程序还在执行中，不能下载");
+const QString kVerificationFailed = QStringLiteral("升级包校验失败，已删除，未安装");
+
+// Bytes that no reply or error page could be mistaken for.
+QByteArray MakePackage(int size) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + i / 251) % 256);
+    return bytes;
+}
+
+// count 0 = every request until cleared.
+Fault MakeFault(const std::string &path, Fault::Kind kind, int count) {
+    Fault fault{};
+    fault.path = path;
+    fault.kind = kind;
+    fault.count = count;
+    fault.status = 500;
+    return fault;
+}
+
+// Watches every download window as it opens and records what its bar and label show.
+class DownloadWindowWatch : public QObject {
+public:
+    struct Step {
+        int value;
+        QString label;
+    };
+    QList<Step> steps;
+    int windowsShown = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto *window = qobject_cast<TfmDownload *>(object)) {
+                ++windowsShown;
+                connect(window->ProgressBar1, &QProgressBar::valueChanged, this,
+                        [this, window](int value) { steps.append({value, window->LabelState->text()}); });
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+class TestUpgrader : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Counterpart> counterpart;
+    std::unique_ptr<QTemporaryDir> folder;
+    DownloadWindowWatch watch;
+    QList<UpgraderMessage> messages;
+    QList<bool> answers;  // answers to yes/no questions, in order; "no" once used up
+    const QByteArray package = MakePackage(300 * 1024);
+
+    QString path(const QString &name) const { return folder->filePath(name); }
+    QString url(const char *route) const { return QString::fromStdString(counterpart->BaseUrl()) + route; }
+
+    void writeFile(const QString &name, const QByteArray &bytes, bool executable = false) {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    void writeUpgraderIni(const QString &installed, const QString &versionUrl) {
+        writeFile("Upgrader.ini", QStringLiteral("DownloadURL=%1\r\nExe=restarted.sh\r\nSave=update.pkg\r\n"
+                                                 "Version=%2\r\nVersionURL=%3\r\n")
+                                      .arg(url("/update/package.php"), installed, versionUrl)
+                                      .toUtf8());
+    }
+    QByteArray readFile(const QString &name) const {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    int packageRequests() const {
+        int count = 0;
+        for (const auto &request : counterpart->Requests())
+            count += request.path == "/update/package.php";
+        return count;
+    }
+    QString restartRecord() const { return QString::fromUtf8(readFile("restart-args.txt")).trimmed(); }
+    QString expectedRestart() const { return "1 /w:" + QString::number(QCoreApplication::applicationPid()); }
+    bool installed() const { return QFile::exists(path("installed.pkg")); }
+
+private slots:
+    void initTestCase() {
+        tovan::counterpart::Options options;
+        options.deployPath = TOVAN_SOURCE_DIR "/demo/deploy.ini";
+        counterpart = std::make_unique<Counterpart>(options);
+        QVERIFY(counterpart->Start(0) > 0);
+        qApp->installEventFilter(&watch);
+        SetMessageObserver([this](const UpgraderMessage &message) -> std::optional<bool> {
+            messages.append(message);
+            if (message.buttons == MessageButtons::Ok)
+                return true;
+            return answers.isEmpty() ? false : answers.takeFirst();
+        });
+    }
+    void cleanupTestCase() {
+        SetMessageObserver({});
+        counterpart.reset();
+    }
+
+    void init() {
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        counterpart->ClearFaults();
+        counterpart->ClearRequests();
+        counterpart->SetUpdate("2.0", package.toStdString());
+        messages.clear();
+        answers.clear();
+        watch.steps.clear();
+        watch.windowsShown = 0;
+        writeUpgraderIni("1.10", url("/update/version.php"));
+        // The installation's own script: keeps what it was given to install, so a test sees
+        // exactly which bytes would have been unpacked.
+        writeFile("rar.sh", "cp update.pkg installed.pkg\necho ran >> rar.log\n");
+        writeFile("restarted.sh",
+                  "#!/bin/sh\ncd \"$(dirname \"$0\")\"\necho \"$# $*\" > args.tmp && mv args.tmp restart-args.txt\n",
+                  true);
+    }
+
+    void newerVersionIsDownloadedVerifiedInstalledAndRestarted() {
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), StartEnd::Done);
+
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(watch.windowsShown, 1);
+        QVERIFY(watch.steps.size() >= 2);
+        QCOMPARE(watch.steps.first().value, 0);
+        QCOMPARE(watch.steps.first().label, QString::fromStdString(kDownloadBeganText));
+        for (qsizetype i = 1; i < watch.steps.size(); ++i) {
+            QVERIFY(watch.steps[i].value > watch.steps[i - 1].value);
+            QCOMPARE(watch.steps[i].label, QString::fromStdString(ProgressText(watch.steps[i].value, package.size())));
+        }
+        QCOMPARE(watch.steps.last().value, package.size());
+        QCOMPARE(watch.steps.last().label, QStringLiteral("正在更新程序(300.00KB/300.00KB).."));
+
+        QCOMPARE(readFile("installed.pkg"), package);
+        QCOMPARE(readFile("rar.log"), QByteArray("ran\n"));
+        QVERIFY(!QFile::exists(path("update.pkg")));
+        QTRY_COMPARE_WITH_TIMEOUT(restartRecord(), expectedRestart(), 20000);
+    }
+
+    void startComparesVersionsByteWise_data() {
+        QTest::addColumn<QString>("installedVersion");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<bool>("updates");
+        QTest::newRow("1.2 is newer than 1.10") << "1.10" << "1.2" << true;
+        QTest::newRow("equal version") << "1.2" << "1.2" << false;
+        QTest::newRow("1.10 is older than 1.2") << "1.2" << "1.10" << false;
+    }
+    void startComparesVersionsByteWise() {
+        QFETCH(QString, installedVersion);
+        QFETCH(QString, offered);
+        QFETCH(bool, updates);
+        counterpart->SetUpdate(offered.toStdString(), package.toStdString());
+        writeUpgraderIni(installedVersion, url("/update/version.php"));
+
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), StartEnd::Done);
+
+        QCOMPARE(installed(), updates);
+        QCOMPARE(packageRequests(), updates ? 1 : 0);
+        QCOMPARE(watch.windowsShown, updates ? 1 : 0);
+        if (!updates) {
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].text, kCurrent);
+        }
+    }
+
+    void versionReplyDecidesWhetherToDownload_data() {
+        QTest::addColumn<int>("fault");  // a Fault::Kind, or -1 for a version host that isn't there
+        QTest::addColumn<bool>("updates");
+        QTest::newRow("host down") << -1 << false;
+        QTest::newRow("HTTP 500") << int(Fault::Kind::HttpStatus) << false;
+        QTest::newRow("reset before the reply") << int(Fault::Kind::ResetBeforeBody) << false;
+        QTest::newRow("empty reply") << int(Fault::Kind::EmptyBody) << false;
+        QTest::newRow("not JSON") << int(Fault::Kind::Garbage) << false;
+        QTest::newRow("redirect loop") << int(Fault::Kind::RedirectLoop) << false;
+        QTest::newRow("byte-order mark before the JSON") << int(Fault::Kind::Bom) << true;
+    }
+    void versionReplyDecidesWhetherToDownload() {
+        QFETCH(int, fault);
+        QFETCH(bool, updates);
+        if (fault < 0) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            writeUpgraderIni("1.10", QStringLiteral("http://127.0.0.1:%1/update/version.php").arg(port));
+        } else {
+            counterpart->AddFault(MakeFault("/update/version.php", Fault::Kind(fault), 0));
+        }
+
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), StartEnd::Done);
+
+        QCOMPARE(packageRequests(), updates ? 1 : 0);
+        QCOMPARE(installed(), updates);
+        if (!updates) {
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].text, kCurrent);
+        }
+    }
+
+    void failedDownloadIsRetriedFromTheBeginning() {
+        counterpart->AddFault(MakeFault("/update/package.php", Fault::Kind::ResetDuringBody, 1));
+        answers = {true};
+
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), StartEnd::Done);
+
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, kRetry);
+        QCOMPARE(messages[0].caption, QStringLiteral("下载"));
+        QCOMPARE(messages[0].buttons, MessageButtons::YesNo);
+        // Qt may resend a request on a fresh connection by itself; what counts is one question.
+        QVERIFY(packageRequests() >= 2);
+        QCOMPARE(readFile("installed.pkg"), package);
+        QTRY_COMPARE_WITH_TIMEOUT(restartRecord(), expectedRestart(), 20000);
+    }
+
+    void declinedRetryLeavesTheManualWindow() {
+        counterpart->AddFault(MakeFault("/update/package.php", Fault::Kind::ResetBeforeBody, 0));
+        answers = {true, false};
+
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), StartEnd::ManualWindow);
+
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1].text, kRetry);
+        QVERIFY(start.ManualWindow()->isVisible());
+        QCOMPARE(start.ManualWindow()->windowTitle(), QStringLiteral("<>"));
+        QVERIFY(!QFile::exists(path("update.pkg")));
+        QVERIFY(!QFile::exists(path("rar.log")));
+    }
+
+    void packageFailingVerificationIsNeverInstalled_data() {
+        QTest::addColumn<QString>("offeredHash");
+        QTest::newRow("another package's hash") << QString(64, QLatin1Char('0'));
+        QTest::newRow("no hash offered") << QString();
+    }
+    void packageFailingVerificationIsNeverInstalled() {
+        QFETCH(QString, offeredHash);
+        counterpart->SetUpdate("2.0", package.toStdString(), offeredHash.toStdString());
+
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), StartEnd::ManualWindow);
+
+        QCOMPARE(packageRequests(), 1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, kVerificationFailed);
+        QVERIFY(!QFile::exists(path("update.pkg")));
+        QVERIFY(!QFile::exists(path("rar.log")));
+        QVERIFY(!installed());
+        QVERIFY(!QFile::exists(path("restart-args.txt")));
+        QVERIFY(start.ManualWindow()->isVisible());
+    }
+
+    void lockedPackagePathIsRefused_data() {
+        QTest::addColumn<bool>("folderInTheWay");
+        QTest::newRow("another Upgrader is downloading") << false;
+        QTest::newRow("the path can't be a file") << true;
+    }
+    void lockedPackagePathIsRefused() {
+        QFETCH(bool, folderInTheWay);
+        QLockFile otherRun(path("update.pkg.lock"));
+        if (folderInTheWay)
+            QVERIFY(QDir(folder->path()).mkdir("update.pkg"));
+        else
+            QVERIFY(otherRun.tryLock(0));
+
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), StartEnd::ManualWindow);
+
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, kLocked);
+        QCOMPARE(packageRequests(), 0);
+        QVERIFY(!QFile::exists(path("rar.log")));
+        QCOMPARE(QFileInfo(path("update.pkg")).isDir(), folderInTheWay);
+    }
+
+    void manualWindowChecksThenUpdates() {
+        QFile deploy(TOVAN_SOURCE_DIR "/demo/deploy.ini");
+        QVERIFY(deploy.open(QIODevice::ReadOnly));
+        QString settings = QString::fromUtf8(deploy.readAll());
+        settings.replace("http://127.0.0.1:18080/update/", url("/update/"));
+        writeFile("deploy.ini", settings.toUtf8());
+        writeFile("Upgrader.ini", "a=\nb=restarted.sh\nc=update.pkg\n");
+
+        TForm1 window(folder->path());
+        window.show();
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("还没有检查最新版本"));
+        QCOMPARE(packageRequests(), 0);
+
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        const auto reply = nlohmann::json::parse(window.windowTitle().toStdString());
+        QCOMPARE(reply.at("version").get<std::string>(), std::string("2.0"));
+
+        QTest::mouseClick(window.Button2, Qt::LeftButton);
+        QCOMPARE(readFile("installed.pkg"), package);
+        QVERIFY(!window.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(restartRecord(), expectedRestart(), 20000);
+    }
+
+    void manualWindowWithoutSettingsChecksNothing() {
+        TForm1 window(folder->path());
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QCOMPARE(window.windowTitle(), QStringLiteral("0"));
+    }
+
+    void downloadWindowShowsTheWorkersReports() {
+        TfmDownload window(DownloadPlan{});
+        QCOMPARE(window.windowTitle(), QStringLiteral("正在更新程序"));
+        QCOMPARE(window.size(), QSize(329, 165));
+        QCOMPARE(window.LabelState->text(), QStringLiteral("正在连接.."));
+
+        window.DownloadBegan(2 * 1024 * 1024);
+        QCOMPARE(window.LabelState->text(), QStringLiteral("正在下载升级程序.."));
+        QCOMPARE(window.ProgressBar1->maximum(), 2 * 1024 * 1024);
+        QCOMPARE(window.ProgressBar1->value(), 0);
+
+        window.DownloadProgress(1536, 2 * 1024 * 1024);
+        QCOMPARE(window.LabelState->text(), QStringLiteral("正在更新程序(1.50KB/2.00MB).."));
+        QCOMPARE(window.ProgressBar1->value(), 1536);
+    }
+};
+
+QTEST_MAIN(TestUpgrader)
+#include "TestUpgrader.moc"
