@@ -15,6 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include "SingleInstance.h"
 
 namespace {
 
@@ -104,8 +107,13 @@ protected:
     }
 };
 
-TEST_F(UpgraderEndToEnd, DownloadsUnpacksAndStartsTheNewProgram) {
+TEST_F(UpgraderEndToEnd, ClosesTheRunningProgramDownloadsUnpacksAndStartsTheNewProgram) {
     PublishUpdate("2.0", MakePackage());
+    // This process stands in for the running program that the Upgrader asks to close first.
+    tovan::platform::SingleInstance running(QStringLiteral("云舟餐饮管理系统"));
+    ASSERT_TRUE(running.listen());
+    bool askedToClose = false;
+    QObject::connect(&running, &tovan::platform::SingleInstance::closeRequested, [&] { askedToClose = true; });
 
     const QString program = work.filePath("program");
     QDir().mkpath(program);
@@ -123,11 +131,17 @@ TEST_F(UpgraderEndToEnd, DownloadsUnpacksAndStartsTheNewProgram) {
     environment.remove("QT_QPA_PLATFORM");
     upgrader.setProcessEnvironment(environment);
     upgrader.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop untilEnded;
+    QObject::connect(&upgrader, &QProcess::finished, &untilEnded, &QEventLoop::quit);
     upgrader.start(gUpgrader, {});
     ASSERT_TRUE(upgrader.waitForStarted());
     const qint64 upgraderPid = upgrader.processId();
-    ASSERT_TRUE(upgrader.waitForFinished(60000));
+    // The close request arrives through this process's event loop while the Upgrader runs.
+    QTimer::singleShot(60000, &untilEnded, &QEventLoop::quit);
+    untilEnded.exec();
+    ASSERT_EQ(upgrader.state(), QProcess::NotRunning);
     EXPECT_EQ(upgrader.exitCode(), 0);
+    EXPECT_TRUE(askedToClose);
 
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(program + "/started.txt"); }));
     EXPECT_EQ(ReadFile(program + "/started.txt").trimmed(), "new 1 /w:" + QByteArray::number(upgraderPid));
