@@ -68,18 +68,10 @@ PaymentController::PaymentController(QWidget *form, PaymentHost host, ProgramFol
         button->setToolTip(QString::fromLatin1(hint));
         connect(button, &QToolButton::clicked, this, &PaymentController::spd_fkfs1Click);
     }
-    LoadCoupons();
+    showCoupons();
 }
 
 PaymentController::~PaymentController() = default;
-
-void PaymentController::LoadCoupons() {
-    for (int i = 0; i < kCouponRows; ++i) {
-        const QLabel *panel = Goods[static_cast<size_t>(i)];
-        coupons_.SetRow(i, {panel ? panel->toolTip() : QString(), memoLine(goodsMemo, i), memoLine(priceMemo, i)});
-    }
-    showCoupons();
-}
 
 bool PaymentController::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonRelease &&
@@ -99,6 +91,11 @@ bool PaymentController::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void PaymentController::Goods_0Click(int row) {
+    // The main window refills the rows each time it is shown, so they are read when clicked.
+    for (int i = 0; i < kCouponRows; ++i) {
+        const QLabel *panel = Goods[static_cast<size_t>(i)];
+        coupons_.SetRow(i, {panel ? panel->toolTip() : QString(), memoLine(goodsMemo, i), memoLine(priceMemo, i)});
+    }
     coupons_.ClickCoupon(row);
     showCoupons();
 }

@@ -54,9 +54,6 @@ public:
     PaymentController(QWidget *form, PaymentHost host, ProgramFolder folder);
     ~PaymentController() override;
 
-    // Reads the coupon rows after the main window has filled them from the session.
-    void LoadCoupons();
-
     const CouponSelection &Coupons() const { return coupons_; }
     TF_PAYWAIT *PayWait() const { return payWait_.get(); }
 

@@ -1,0 +1,157 @@
+// Payments on the real main window after a login at the counterpart: its busy guard, its
+// payment progress with the time-out, and the receipt on its printed layouts.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "AppSettings.h"
+#include "Counterpart.h"
+#include "Exchange.h"
+#include "LoginReply.h"
+#include "MainProgress.h"
+#include "MainWindowPayment.h"
+#include "ReportPrinter.h"
+#include "RequestCatalogue.h"
+#include "SessionInfo.h"
+#include "TF_MAIN.h"
+#include "TextCodec.h"
+#include "tF_dialogbox.h"
+
+using namespace tovan;
+using Fault = tovan::counterpart::Fault;
+
+namespace {
+
+const std::string kSourceDir = TOVAN_SOURCE_DIR;
+
+void writeGbk(const QString &path, const QString &text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::string gbk = Utf8ToGbk(text.toStdString());
+    file.write(gbk.data(), static_cast<qint64>(gbk.size()));
+}
+
+}  // namespace
+
+class TestMainWindowPayment : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+    std::unique_ptr<counterpart::Counterpart> service;
+    QStringList messages;
+    std::unique_ptr<TF_MAIN> main;
+    std::unique_ptr<PaymentController> payment;
+    QStringList pdfs;
+
+    QString folderPath() const { return QDir(home.path()).filePath(QStringLiteral("program")); }
+
+    void pay(const QString &amount, const QString &code) {
+        main->Edit1->setText(amount);
+        main->Edit2->setText(code);
+        QTest::keyClick(main->Edit2, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home.isValid());
+        qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
+        service = std::make_unique<counterpart::Counterpart>(counterpart::Options{
+            kSourceDir + "/demo/deploy.ini", "", kSourceDir + "/demo/counterpart-seed.json", true, {}});
+        service->Start(0);
+        QDir(home.path()).mkpath(QStringLiteral("program"));
+        QVERIFY(QFile::copy(QString::fromStdString(kSourceDir + "/demo/deploy.ini"),
+                            QDir(folderPath()).filePath(QStringLiteral("deploy.ini"))));
+        writeGbk(QDir(folderPath()).filePath(QStringLiteral("InfoLog.ini")),
+                 QStringLiteral("支付服务地址=%1/Zfmod/\r\n").arg(QString::fromStdString(service->BaseUrl())));
+        writeGbk(QDir(folderPath()).filePath(QStringLiteral("setup.ini")),
+                 QStringLiteral("站点信息=前台1号\r\n显示模式=1\r\n打印格式=1\r\n打印机名称=\r\n交班模式=0\r\n"));
+        QVERIFY(!LoadDeployment(Settings(), ProgramFolder(folderPath())).has_value());
+        QVERIFY(LoadSettings(Settings(), ProgramFolder(folderPath())));
+        SigningContext context;
+        context.requestKey = Settings().Deploy.keys.requestKey;
+        context.tokenKey = Settings().Deploy.keys.tokenKey;
+        const ExchangeResult reply = BlockingExchange().Send(ExchangeRequest::Get(QString::fromStdString(
+            Getloginusers(context, Settings().ServiceBase.toStdString(), "1001", "123456", "loginhx"))));
+        QVERIFY2(reply.ok, qPrintable(reply.error));
+        const LoginOutcome login = EvaluateLoginReply(reply.Text(), QStringLiteral("1001"));
+        QVERIFY2(login.session.has_value(), qPrintable(login.refusal.text));
+        Session() = *login.session;
+        SetMessageObserver([this](const ShownMessage &message) {
+            messages << message.text;
+            (message.buttons == 2 ? message.dialog->spb_2 : message.dialog->spd)->click();
+        });
+    }
+    void cleanupTestCase() { SetMessageObserver({}); }
+
+    void init() {
+        messages.clear();
+        pdfs.clear();
+        service->ClearFaults();
+        main = std::make_unique<TF_MAIN>(ProgramFolder(folderPath()));
+        main->show();
+        main->FormActivate();
+        PaymentHost host = MainWindowPaymentHost(*main);
+        // Receipts go to PDF files through the printing system's own PDF output.
+        host.printReceipt = [this](const PaymentReceiptValues &values) {
+            PrintLayouts &layouts = main->pan_print();
+            layouts.FillPaymentReceipt(values);
+            const QString path = QDir(home.path()).filePath(QStringLiteral("receipt%1.pdf").arg(pdfs.size()));
+            pdfs << path;
+            return WriteReportPdf(layouts.PaymentReceipt(), path);
+        };
+        payment = AttachPayment(*main, ProgramFolder(folderPath()), std::move(host));
+    }
+    void cleanup() {
+        payment.reset();
+        main.reset();
+    }
+
+    void couponAndPaymentOnTheCashierPage() {
+        QVERIFY(main->spd_fkfs1->isEnabled());
+        QTest::mouseClick(main->Goods[2], Qt::LeftButton);
+        QCOMPARE(main->gn[2]->text(), QStringLiteral("1"));
+        pay(QStringLiteral("12.30"), QStringLiteral("134567890123456780"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].startsWith(QStringLiteral("微信刷卡成功，订单号:")));
+        QCOMPARE(main->gn[2]->text(), QStringLiteral("0"));
+        QVERIFY(main->LastBillNumber().startsWith(QStringLiteral("88880001S")));
+        QVERIFY(!main->Busy());
+        QVERIFY(main->Edit1->text().isEmpty() && main->Edit2->text().isEmpty());
+        // Print format "1": the 58 mm receipt, written as a PDF.
+        QVERIFY(main->pan_print().uses58mm());
+        QCOMPARE(pdfs.size(), 1);
+        QVERIFY(QFileInfo(pdfs[0]).size() > 0);
+        const std::string bill = main->LastBillNumber().toStdString();
+        QCOMPARE(QString::fromStdString(service->QueryValue("SELECT total_fen FROM orders WHERE bill = '" + bill + "'")),
+                 QStringLiteral("1230"));
+    }
+
+    void busyMainWindowTurnsThePaymentAway() {
+        main->StartPaymentProgress(QStringLiteral("正在请求付款"));
+        pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
+        QCOMPARE(messages, QStringList{kBusyNoticeText});
+        main->ResetProgress();
+    }
+
+    void paymentTimeOutDropsTheRequest() {
+        service->AddFault({"/Zfmod/zfmod/wxfkpay.php", Fault::Kind::Delay, 1, 5000, 500});
+        // While the reply is awaited the payment progress ticks past its limit.
+        QTimer::singleShot(0, this, [this] {
+            for (int tick = 0; tick < 130 && main->IdHTTP1().IsOpen(); ++tick) main->timecntTimer();
+        });
+        pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
+        QVERIFY(messages.contains(kPaymentTimedOut));
+        QCOMPARE(messages.size(), 2);   // the time-out notice, then the dropped request's error
+        QVERIFY(!main->Busy());
+        QVERIFY(main->Edit1->text().isEmpty());
+        QVERIFY(pdfs.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindowPayment)
+#include "TestMainWindowPayment.moc"
