@@ -317,15 +317,14 @@ void TF_login::handOverToUpdater() {
 
 bool TF_login::eventFilter(QObject *watched, QEvent *event) {
     if (watched == Image1) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             dragging_ = true;
-            dragOffset_ = mouse->globalPosition().toPoint() - pos();
+            dragOffset_ = static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - pos();
             return true;
         case QEvent::MouseMove:
             if (dragging_)
-                move(mouse->globalPosition().toPoint() - dragOffset_);
+                move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - dragOffset_);
             return dragging_;
         case QEvent::MouseButtonRelease:
             dragging_ = false;
