@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +17,7 @@
 #include "Counterpart.h"
 #include "Exchange.h"
 #include "LoginReply.h"
+#include "OnlineCheck.h"
 #include "RequestCatalogue.h"
 #include "SessionInfo.h"
 #include "TExtStringGrid.h"
@@ -468,6 +472,93 @@ private slots:
         QVERIFY(messages.isEmpty());
         QCOMPARE(logoShown, 1);
         QVERIFY(!w->isVisible());
+    }
+
+    void firstBytesOfAReplyEndBothProgressDisplays() {
+        auto w = openWindow();
+        w->StartPaymentProgress(QStringLiteral("正在请求付款"));
+        w->StartRequestProgress();
+        w->timecntTimer();
+        SigningContext context;
+        context.requestKey = Settings().Deploy.keys.requestKey;
+        context.tokenKey = Settings().Deploy.keys.tokenKey;
+        const ExchangeResult reply = w->IdHTTP1().Send(ExchangeRequest::Get(
+            QString::fromStdString(Getversion(context, Settings().ServiceBase.toStdString(), "56"))));
+        QVERIFY2(reply.ok, qPrintable(reply.error));
+        QVERIFY(!w->Busy());
+        QVERIFY(w->Label1->text().isEmpty());
+        QVERIFY(!w->timecnt->isActive());
+        QVERIFY(!w->Timget->isActive());
+    }
+
+    void paymentTimeoutDropsTheWindowsConnection() {
+        service->AddFault({"/Zfmod/zfmod/version.php", counterpart::Fault::Kind::Delay, 1, 20000});
+        auto w = openWindow();
+        w->StartPaymentProgress(QStringLiteral("正在请求付款"));
+        // While the reply is still awaited, the payment progress runs out.
+        QTimer::singleShot(100, w.get(), [&] {
+            for (int tick = 0; tick < 122; ++tick) w->timecntTimer();
+        });
+        SigningContext context;
+        context.requestKey = Settings().Deploy.keys.requestKey;
+        context.tokenKey = Settings().Deploy.keys.tokenKey;
+        const ExchangeResult reply = w->IdHTTP1().Send(ExchangeRequest::Get(
+            QString::fromStdString(Getversion(context, Settings().ServiceBase.toStdString(), "56"))));
+        QVERIFY(!reply.ok);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("数据请求应答超时，请查询是否扣款成功！"));
+        QVERIFY(!w->Busy());
+    }
+
+    void statusTimerShowsConnectivityAndTime() {
+        auto w = openWindow();
+        QVERIFY(w->Timsys->isActive());
+        QCOMPARE(w->Timsys->interval(), 10000);
+        w->TimsysTimer();
+        QCOMPARE(!w->Pan_lv->isHidden(), InternetConnected());
+        QCOMPARE(w->Pan_ho->isHidden(), InternetConnected());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"))
+                    .match(w->Lab_Time->text())
+                    .hasMatch());
+        QVERIFY(w->TimGetFrom->isActive());
+        QCOMPARE(w->TimGetFrom->interval(), 5000);
+    }
+
+    void logOutClosesTheWindowThroughItsTimer() {
+        auto w = openWindow();
+        w->Edit1->setText(QStringLiteral("5"));
+        w->Edit2->setText(QStringLiteral("1345"));
+        w->EDIT_BKZ->setText(QStringLiteral("1"));
+        w->CloseLater();
+        QVERIFY(w->Tim_CLOSE->isActive());
+        QCOMPARE(w->Tim_CLOSE->interval(), 300);
+        w->Tim_CLOSETimer();
+        QVERIFY(!w->Tim_CLOSE->isActive());
+        QVERIFY(!w->isVisible());
+        for (QLineEdit *e : {w->Edit1, w->Edit2, w->EDIT_BKZ}) QVERIFY(e->text().isEmpty());
+    }
+
+    void exitEntryOpensTheExitDialog() {
+        int opened = 0;
+        TF_MAIN w(folder(), TF_MAIN::Hooks{[&] { ++opened; }, {}});
+        w.show();
+        w.spd_CXDL->click();
+        QCOMPARE(opened, 1);
+    }
+
+    void draggingTheBarMovesTheWindow() {
+        auto w = openWindow();
+        w->move(100, 100);
+        const QPoint start = w->pos();
+        const QPoint grab(300, 20);
+        QMouseEvent press(QEvent::MouseButtonPress, grab, w->Pan_TOP->mapToGlobal(grab), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w->Pan_TOP, &press);
+        const QPoint to = grab + QPoint(40, 25);
+        QMouseEvent move(QEvent::MouseMove, to, w->Pan_TOP->mapToGlobal(grab) + QPoint(40, 25), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w->Pan_TOP, &move);
+        QCOMPARE(w->pos(), start + QPoint(40, 25));
     }
 
     void backgroundRequestFailingShowsTheError() {
