@@ -287,7 +287,8 @@ std::string PaymentService::WeChatPay(const Params &p, const std::string &body) 
 
     const Scenario s = ScenarioForCode(db, code);
     switch (s.kind) {
-    case Scenario::Kind::InvalidCode:
+    case Scenario::Kind::InvalidCode:   // not a wallet's code: bad input, nothing is stored
+        return ReplyText(WeChatRefusal(s.errCode, s.errCodeDes));
     case Scenario::Kind::Refused:
         insert("PAYERROR", *total, s.name, {});
         return ReplyText(WeChatRefusal(s.errCode, s.errCodeDes));
@@ -601,9 +602,10 @@ std::string PaymentService::AlipayPay(const Params &p, const DecodedRequest &req
         return ReplyText(AlipayBusinessFailure(s.errCode, s.errCodeDes));
     }
     const Scenario s = ScenarioForCode(db, code);
+    if (s.kind == Scenario::Kind::InvalidCode) return ReplyText(AlipayBusinessFailure(s.errCode, s.errCodeDes));
     const std::time_t now = context_.Now();
     std::string state = "SUCCESS";
-    if (s.kind == Scenario::Kind::Refused || s.kind == Scenario::Kind::InvalidCode) state = "PAYERROR";
+    if (s.kind == Scenario::Kind::Refused) state = "PAYERROR";
     else if (s.kind != Scenario::Kind::Paid) state = "USERPAYING";
     db.Run("INSERT INTO orders (bill, way, companyid, shopid, merchant, auth_code, total_fen, cash_fen, state, "
            "transaction_id, time_end, created, body, operator, scenario, goods, device_info) "

@@ -156,8 +156,11 @@ INSTANTIATE_TEST_SUITE_P(LastDigit, WaitingScenarios,
 TEST_F(PaymentServiceTest, RefusedCodesAndClosingFollowTheScenario) {
     EXPECT_EQ(Pay("134567890123456788", "R1").json["err_code"], "AUTHCODEEXPIRE");
     EXPECT_EQ(Pay("134567890123456789", "R2").json["err_code"], "NOTENOUGH");
+    const std::string before = Orders();
     EXPECT_EQ(Pay("2", "R3").json["err_code"], "AUTH_CODE_INVALID");
+    EXPECT_EQ(Pay("13456789012345678x&total=1", "R3").json["err_code"], "AUTH_CODE_INVALID");
     EXPECT_EQ(Pay("134567890123456780", "R4", "0").json["result_code"], "FAIL");
+    EXPECT_EQ(Orders(), before) << "bad input stores nothing";
 
     Pay("134567890123456787", "C1");
     const Reply closed = Get(GetCloseUrlstr(signing, base, "C1", kMerchant));
