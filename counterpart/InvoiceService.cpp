@@ -8,11 +8,6 @@ namespace tovan::counterpart {
 
 namespace {
 
-std::string Get(const Params &p, const char *key) {
-    const auto it = p.find(key);
-    return it == p.end() ? std::string() : it->second;
-}
-
 std::string Code(const std::string &code, const std::string &msg) {
     return ReplyText(OrderedJson{{"code", code}, {"msg", msg}});
 }

@@ -12,8 +12,6 @@
 
 namespace tovan::counterpart {
 
-using Params = std::map<std::string, std::string>;
-
 // The facts a link carries: "s=<company>S<shop>&t=<amount>&b=<order>[&m=<date>][&r=<remark>][&f=<kind>]".
 struct InvoiceLink {
     std::string companyId, shopId, amount, order, expires, remark, kind;

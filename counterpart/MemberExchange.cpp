@@ -17,15 +17,8 @@ std::string Text(const Body &body, const char *key) {
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-std::int64_t Int(const Row &row, const char *key) { return ParseFen(row.at(key)).value_or(0); }
-
 std::string Code(const std::string &code, const std::string &msg) {
     return ReplyText(OrderedJson{{"code", code}, {"msg", msg}});
-}
-
-std::optional<Row> First(std::vector<Row> rows) {
-    if (rows.empty()) return std::nullopt;
-    return std::move(rows.front());
 }
 
 OrderedJson MemberRecord(const Row &m) {

@@ -9,13 +9,6 @@ namespace tovan::counterpart {
 
 namespace {
 
-std::string Get(const Params &p, const char *key) {
-    const auto it = p.find(key);
-    return it == p.end() ? std::string() : it->second;
-}
-
-std::int64_t Int(const Row &row, const char *key) { return ParseFen(row.at(key)).value_or(0); }
-
 // "ALL" / "SUCCESS" / "REFUND", or the unmapped "0" / "1" / "2".
 void Kinds(const std::string &type, bool &payments, bool &refunds) {
     payments = type != "REFUND" && type != "2";
@@ -194,15 +187,6 @@ std::string OtherPaymentBill(ServiceContext &c, const Params &p) {
     if (fkid.size() == 3 && fkid.rfind("js", 0) == 0) return InvoiceSearch(c, p);
     return PaymentList(c, "fkfs", Get(p, "companyid"), p, fkid);
 }
-
-namespace {
-
-struct MemberQuery {
-    std::string sql;
-    bool numericCash = true;
-};
-
-}  // namespace
 
 std::string MemberBill(ServiceContext &c, const Params &p) {
     const std::string company = Get(p, "sjid");

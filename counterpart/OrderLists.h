@@ -10,8 +10,6 @@
 
 namespace tovan::counterpart {
 
-using Params = std::map<std::string, std::string>;
-
 std::string WeChatBill(ServiceContext &c, const Params &p);          // zfmodbill
 std::string OtherPaymentBill(ServiceContext &c, const Params &p);    // fkfsbill (also the invoice list and search)
 std::string AlipayBill(ServiceContext &c, const Params &p);          // alipaybill

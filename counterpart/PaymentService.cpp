@@ -9,13 +9,6 @@ namespace tovan::counterpart {
 
 namespace {
 
-std::string Get(const Params &p, const char *key) {
-    const auto it = p.find(key);
-    return it == p.end() ? std::string() : it->second;
-}
-
-std::int64_t Int(const Row &row, const char *key) { return ParseFen(row.at(key)).value_or(0); }
-
 OrderedJson WeChatFailure(const std::string &message) {
     return {{"return_code", "FAIL"}, {"return_msg", message}};
 }
@@ -59,11 +52,6 @@ OrderedJson WeChatOrder(const Row &o) {
                          {"total_fee", Int(o, "total_fen")},
                          {"cash_fee", Int(o, "cash_fen")}};
     return reply;
-}
-
-std::optional<Row> First(std::vector<Row> rows) {
-    if (rows.empty()) return std::nullopt;
-    return std::move(rows.front());
 }
 
 // Advances a waiting order by one query of the customer's phone.
@@ -475,10 +463,9 @@ struct WayFigures {
 
 WayFigures Figures(Database &db, const std::string &where, const std::vector<Value> &args) {
     WayFigures f;
-    auto paid = args;
     const auto p = db.Query("SELECT COALESCE(SUM(total_fen),0) AS s, COUNT(*) AS n FROM orders o WHERE " + where +
                                 " AND o.state IN ('SUCCESS','REFUND') AND o.time_end > ? AND o.time_end <= ?",
-                            paid);
+                            args);
     f.amount = ParseFen(p[0].at("s")).value_or(0);
     f.count = ParseFen(p[0].at("n")).value_or(0);
     const auto r = db.Query("SELECT COALESCE(SUM(r.amount_fen),0) AS s, COUNT(*) AS n FROM refunds r JOIN orders o "

@@ -10,8 +10,6 @@
 
 namespace tovan::counterpart {
 
-using Params = std::map<std::string, std::string>;
-
 enum class Route { Zfmod, F2fpay };
 
 struct MethodReply {

@@ -101,6 +101,21 @@ std::string NewId(std::string_view prefix, std::time_t now) {
     return std::string(prefix) + TimeDigits(now) + digits;
 }
 
+std::string Get(const Params &params, const char *key) {
+    const auto it = params.find(key);
+    return it == params.end() ? std::string() : it->second;
+}
+
+std::int64_t Int(const Row &row, const char *column) {
+    const auto it = row.find(column);
+    return it == row.end() ? 0 : ParseFen(it->second).value_or(0);
+}
+
+std::optional<Row> First(std::vector<Row> rows) {
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
 std::vector<std::string> ParseShopList(const std::string &list) {
     std::vector<std::string> ids;
     std::string current;

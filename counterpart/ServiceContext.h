@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,14 @@ std::optional<std::int64_t> ParseYuan(std::string_view text);  // "12.3" -> 1230
 bool IsAlphanumeric(std::string_view text);
 // A fresh id: prefix + 14 time digits + 6 random digits.
 std::string NewId(std::string_view prefix, std::time_t now);
+
+using Params = std::map<std::string, std::string>;
+
+// A parameter, "" when it was not sent.
+std::string Get(const Params &params, const char *key);
+// A stored whole number (fen, counts); 0 when the column is empty.
+std::int64_t Int(const Row &row, const char *column);
+std::optional<Row> First(std::vector<Row> rows);
 
 // The quoted shop list of the lists ("'-1','0001'") as plain shop ids, "-1" dropped.
 std::vector<std::string> ParseShopList(const std::string &list);
