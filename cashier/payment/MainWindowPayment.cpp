@@ -24,9 +24,10 @@ PaymentHost MainWindowPaymentHost(TF_MAIN &main) {
 }
 
 std::unique_ptr<PaymentController> AttachPayment(TF_MAIN &main, ProgramFolder folder, PaymentHost host) {
-    main.spd_fkfs1->setEnabled(true);
+    auto controller = std::make_unique<PaymentController>(&main, std::move(host), std::move(folder));
+    main.spd_fkfs1->setEnabled(!controller->PointsMode());
     main.spd_fkfs2->setEnabled(true);
-    return std::make_unique<PaymentController>(&main, std::move(host), std::move(folder));
+    return controller;
 }
 
 std::unique_ptr<PaymentController> AttachPayment(TF_MAIN &main, ProgramFolder folder) {

@@ -62,9 +62,10 @@ PaymentController::PaymentController(QWidget *form, PaymentHost host, ProgramFol
         }
     }
     if (btn_close) connect(btn_close, &QToolButton::clicked, this, &PaymentController::btn_closeClick);
-    // The pressed button's hint is the payment-method id.
+    // The pressed button's hint is the payment-method id. In the points mode (JF.kvx) the first
+    // button takes points, which this controller does not offer, so it stays unwired there.
     for (auto [button, hint] : {std::pair{spd_fkfs1, "1"}, std::pair{spd_fkfs2, "2"}}) {
-        if (!button) continue;
+        if (!button || (button == spd_fkfs1 && PointsMode())) continue;
         button->setToolTip(QString::fromLatin1(hint));
         connect(button, &QToolButton::clicked, this, &PaymentController::spd_fkfs1Click);
     }
@@ -72,6 +73,10 @@ PaymentController::PaymentController(QWidget *form, PaymentHost host, ProgramFol
 }
 
 PaymentController::~PaymentController() = default;
+
+bool PaymentController::PointsMode() const {
+    return folder_.Has(QStringLiteral("JF.kvx"));
+}
 
 bool PaymentController::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonRelease &&

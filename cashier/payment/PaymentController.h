@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QToolButton>
 
 #include <array>
@@ -53,6 +52,9 @@ public:
     // unreadable-reply logs). The selection starts with the session's `goodstag`.
     PaymentController(QWidget *form, PaymentHost host, ProgramFolder folder);
     ~PaymentController() override;
+
+    // JF.kvx: the first payment-type button takes points (not offered here).
+    bool PointsMode() const;
 
     const CouponSelection &Coupons() const { return coupons_; }
     TF_PAYWAIT *PayWait() const { return payWait_.get(); }

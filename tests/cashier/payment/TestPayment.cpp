@@ -506,6 +506,19 @@ private slots:
         QVERIFY(messages_.isEmpty());
     }
 
+    void pointsModeLeavesTheFirstButtonToThePoints() {
+        QFile marker(QDir(folder_->path()).filePath(QStringLiteral("JF.kvx")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        openPage();
+        page_->Edit1->setText(QStringLiteral("5"));
+        page_->spd_fkfs1->click();
+        QVERIFY(service_->Requests().empty());
+        page_->spd_fkfs2->click();
+        QCOMPARE(q(service_->Requests().back().method), QStringLiteral("fkfspay"));
+        QCOMPARE(q(service_->Requests().back().params.at("fkid")), QStringLiteral("2"));
+    }
+
     void twoPaymentsInOneSecondHaveTheirOwnNumbers() {
         for (int i = 0; i < 3; ++i) pay(QStringLiteral("1"), QStringLiteral("134567890123456780"));
         const auto sent = requests("wxfkpay");
