@@ -67,6 +67,17 @@ TEST(CounterpartBinary, PrintsItsPortAndServes) {
         _exit(127);
     }
     close(out[1]);
+    // Whatever the checks find, the service is stopped and reaped.
+    struct Stopper {
+        pid_t pid;
+        int status = -1;
+        ~Stopper() {
+            if (status == -1) {
+                kill(pid, SIGTERM);
+                waitpid(pid, &status, 0);
+            }
+        }
+    } stopper{child};
     std::string line;
     char c = 0;
     while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
@@ -81,9 +92,8 @@ TEST(CounterpartBinary, PrintsItsPortAndServes) {
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->body.find("o8888M000000000000002"), std::string::npos);
     kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    waitpid(child, &stopper.status, 0);
+    EXPECT_TRUE(WIFEXITED(stopper.status) && WEXITSTATUS(stopper.status) == 0);
     EXPECT_TRUE(std::filesystem::exists(db));
     std::filesystem::remove_all(folder);
 }
