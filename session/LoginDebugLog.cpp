@@ -1,25 +1,28 @@
 #include "LoginDebugLog.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QThread>
 
 namespace tovan {
 
-LoginDebugLog::LoginDebugLog(QPlainTextEdit *area, QObject *parent) : QObject(parent), area_(area) {}
+LoginDebugLog::LoginDebugLog(QPlainTextEdit *area) : area_(area) {}
 
 void LoginDebugLog::AddLine(const std::string &line) {
     AddLine(QString::fromStdString(line));
 }
 
 void LoginDebugLog::AddLine(const QString &line) {
-    if (!enabled_)
+    if (!enabled_ || !QCoreApplication::instance())
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, line] {
-            if (area_)
-                area_->appendPlainText(line);
-        },
-        Qt::AutoConnection);
+    const auto append = [area = area_, line] {
+        if (area)
+            area->appendPlainText(line);
+    };
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        append();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), append, Qt::QueuedConnection);
 }
 
 }  // namespace tovan

@@ -2,8 +2,8 @@
 
 #include "Signing.h"
 
-#include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <atomic>
 
@@ -12,11 +12,11 @@ class QPlainTextEdit;
 namespace tovan {
 
 // The debug log of the login window: on only while test.kvx exists. Lines may come from request
-// workers; they are handed to the UI thread, which alone touches the text area.
-class LoginDebugLog : public QObject, public DebugLog {
-    Q_OBJECT
+// workers; they are handed to the UI thread, which alone touches the text area. Workers share the
+// log with the window, so it stays valid for a worker that outlives the window.
+class LoginDebugLog : public DebugLog {
 public:
-    explicit LoginDebugLog(QPlainTextEdit *area, QObject *parent = nullptr);
+    explicit LoginDebugLog(QPlainTextEdit *area);
 
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     bool Enabled() const { return enabled_; }
@@ -25,7 +25,7 @@ public:
     void AddLine(const QString &line);
 
 private:
-    QPointer<QPlainTextEdit> area_;
+    const QPointer<QPlainTextEdit> area_;
     std::atomic<bool> enabled_{false};
 };
 

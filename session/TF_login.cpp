@@ -31,8 +31,8 @@ constexpr int kDebugLogHeight = 170;
 // The login window's one-request worker: everything it needs is copied in before it starts.
 class TF_login::TMyThread : public tovan::RequestWorker {
 public:
-    TMyThread(int kind, tovan::SigningContext context, tovan::LoginDebugLog *debugLog)
-        : RequestWorker(kind), context_(std::move(context)), debugLog_(debugLog) {}
+    TMyThread(int kind, tovan::SigningContext context, std::shared_ptr<tovan::LoginDebugLog> debugLog)
+        : RequestWorker(kind), context_(std::move(context)), debugLog_(std::move(debugLog)) {}
 
     std::string base;
     std::string userId;
@@ -56,7 +56,7 @@ protected:
 
 private:
     tovan::SigningContext context_;
-    tovan::LoginDebugLog *debugLog_;
+    std::shared_ptr<tovan::LoginDebugLog> debugLog_;
 };
 
 TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
@@ -136,7 +136,7 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     Memo2->setReadOnly(true);
     Memo2->setGeometry(0, 238, 325, kDebugLogHeight);
     Memo2->hide();
-    debugLog_ = new tovan::LoginDebugLog(Memo2, this);
+    debugLog_ = std::make_shared<tovan::LoginDebugLog>(Memo2);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -160,7 +160,7 @@ tovan::SigningContext TF_login::signingContext() const {
     context.requestKey = settings.Deploy.keys.requestKey;
     context.tokenKey = settings.Deploy.keys.tokenKey;
     context.fallbackBase = settings.ServiceBase.toStdString();
-    context.debugLog = debugLog_->Enabled() ? debugLog_ : nullptr;
+    context.debugLog = debugLog_->Enabled() ? debugLog_.get() : nullptr;
     return context;
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -83,7 +84,8 @@ private:
 
     tovan::ProgramFolder folder_;
     tovan::DotsWaitDisplay wait_;
-    tovan::LoginDebugLog *debugLog_;
+    // Shared with the workers, which may outlive the window at the end of the program.
+    std::shared_ptr<tovan::LoginDebugLog> debugLog_;
     QPointer<TF_LOGO> splash_;
     std::function<void()> endProgram_;
     QString workstationId_;

@@ -336,6 +336,20 @@ private slots:
         QVERIFY(!logo.Timer1->isActive());
     }
 
+    void keyboardButtonStartsTheKeyboardWithTheWindowHandle() {
+        const QString path = folder_->FilePath(QStringLiteral("keyboard"));
+        folder_->Write(QStringLiteral("keyboard"), QStringLiteral("#!/bin/sh\necho \"$1\" > keyboard-args\n"));
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        auto login = openLogin();
+        login->SpeedButton3->click();
+        QTRY_VERIFY_WITH_TIMEOUT(folder_->Bytes(QStringLiteral("keyboard-args")).endsWith('\n'), kReplyWaitMs);
+        QCOMPARE(folder_->Bytes(QStringLiteral("keyboard-args")).trimmed(), QByteArray::number(quint64(login->winId())));
+
+        QFile::remove(path);
+        login->SpeedButton3->click();   // a keyboard that cannot be started is no error
+        QVERIFY(messages_.isEmpty());
+    }
+
     void exitButtonEndsTheProgram() {
         auto login = openLogin();
         login->BitBtn2->click();
