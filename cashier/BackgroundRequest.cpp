@@ -6,8 +6,6 @@
 
 namespace tovan {
 
-bool IsBackgroundKind(int kind) { return (kind >= 0 && kind <= 7) || kind == 10 || kind == 11; }
-
 std::string BackgroundRequestUrl(int kind, const BackgroundRequestParams &p, const SessionInfo &session,
                                  const AppSettings &settings, const SigningContext &context) {
     const std::string base = settings.ServiceBase.toStdString();

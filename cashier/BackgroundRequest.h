@@ -39,8 +39,6 @@ enum BackgroundKind {
     kInvoiceSearch = 11,
 };
 
-bool IsBackgroundKind(int kind);
-
 // The signed URL of a kind. Throws std::invalid_argument for a kind outside the table.
 std::string BackgroundRequestUrl(int kind, const BackgroundRequestParams &params, const SessionInfo &session,
                                  const AppSettings &settings, const SigningContext &context);
@@ -51,7 +49,6 @@ class BackgroundReplyDispatch {
 public:
     using Handler = std::function<void(const QString &reply)>;
     void Register(int kind, Handler handler);
-    bool Handles(int kind) const { return handlers_.count(kind) != 0; }
     // Runs the page's handler, or shows the failure notice through `show`.
     void Dispatch(int kind, const QString &reply, const std::function<void(const Notice &)> &show) const;
 

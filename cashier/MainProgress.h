@@ -22,7 +22,6 @@ public:
     bool Running() const { return running_; }
     void SetTimeout(int ticks) { timeout_ = ticks; }
     int Timeout() const { return timeout_; }
-    int Counter() const { return counter_; }
     void Reset();
     ProgressTick Tick();
 
@@ -40,7 +39,6 @@ public:
     bool Running() const { return running_; }
     int Ticks() const { return ticks_; }
     int Seconds() const { return seconds_; }
-    const QString &Caption() const { return caption_; }
     void Reset();
     ProgressTick Tick();
 

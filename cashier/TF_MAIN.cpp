@@ -421,13 +421,9 @@ void TF_MAIN::buildInvoicePage() {
     Pan_FP->setObjectName(QStringLiteral("Pan_FP"));
     pendingNote(Pan_FP);
     Pan_YHT = buttonPanel(Pan_FP, QStringLiteral("Pan_YHT"), QStringLiteral("云后台"), QRect(20, 60, 90, 40));
-    auto *gl = new QToolButton(Pan_FP);
-    gl->setObjectName(QStringLiteral("CB_GL"));
-    gl->setCheckable(true);
-    gl->setText(QStringLiteral("关联单号"));
-    gl->setGeometry(120, 60, 90, 40);
-    gl->setFocusPolicy(Qt::NoFocus);
-    CB_GL = gl;
+    CB_GL = flatButton(Pan_FP, QStringLiteral("CB_GL"), QStringLiteral("关联单号"));
+    CB_GL->setCheckable(true);
+    CB_GL->setGeometry(120, 60, 90, 40);
     InvoiceSearch1 = edit(Pan_FP, QStringLiteral("InvoiceSearch1"), QRect(220, 60, 200, 40));
     InvoiceSearch2 = edit(Pan_FP, QStringLiteral("InvoiceSearch2"), QRect(430, 60, 200, 40));
 }
@@ -647,7 +643,7 @@ void TF_MAIN::FormActivate() {
     Pan_KPZT->setVisible(s.Pan_KPZT);
     Pan_VIP->setVisible(s.Pan_VIP);
     Pan_YHT->setVisible(s.Pan_YHT);
-    static_cast<QToolButton *>(CB_GL)->setChecked(s.CB_GL_checked);
+    CB_GL->setChecked(s.CB_GL_checked);
     Panel_FPBT->setVisible(s.Panel_FPBT);
     Pane_FP->setVisible(s.Pane_FP);
     Pane_FP2->setVisible(s.Pane_FP);

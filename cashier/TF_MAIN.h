@@ -107,7 +107,7 @@ public:
 
     // --- invoice page ---
     QWidget *Pan_YHT;
-    QWidget *CB_GL;
+    QToolButton *CB_GL;
     QLineEdit *InvoiceSearch1, *InvoiceSearch2;
 
     // --- timers ---

@@ -37,7 +37,6 @@ public:
     PrintLayouts(const PrintLayouts &) = delete;
     PrintLayouts &operator=(const PrintLayouts &) = delete;
 
-    const PrintSettings &settings() const { return settings_; }
     bool uses58mm() const { return settings_.printFormat == QStringLiteral("1"); }
 
     // Shop and cashier of the session, written when the main window is shown.
