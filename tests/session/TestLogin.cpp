@@ -1,5 +1,6 @@
 #include "AppSettings.h"
 #include "Counterpart.h"
+#include "HttpSettings.h"
 #include "LocalFiles.h"
 #include "Notices.h"
 #include "ProgramFolderFixture.h"
@@ -106,6 +107,7 @@ private slots:
         });
     }
     void cleanup() {
+        SetTransportTimeoutMs(kDefaultTransportTimeoutMs);
         SetMessageObserver({});
         SetNoticeSink({});
         service_.reset();
@@ -188,6 +190,8 @@ private slots:
         QTest::newRow("http error") << "9001" << "pw-9001" << int(Fault::Kind::HttpStatus) << "网络请求失败，错误信息:";
         QTest::newRow("connection cut") << "9001" << "pw-9001" << int(Fault::Kind::ResetBeforeBody)
                                         << "网络请求失败，错误信息:Connection Closed Gracefully.";
+        QTest::newRow("time-out") << "9001" << "pw-9001" << int(Fault::Kind::Delay)
+                                  << "网络请求失败，错误信息:Read timed out.";
     }
     void refusedLogins() {
         QFETCH(QString, user);
@@ -197,7 +201,8 @@ private slots:
         // Every request of the login is hit: Qt sends a GET again once when the connection is cut
         // before any reply byte.
         if (fault >= 0)
-            service_->AddFault({"/Zfmod/zfmod/loginusers.php", Fault::Kind(fault), 0, 0, 500});
+            service_->AddFault({"/Zfmod/zfmod/loginusers.php", Fault::Kind(fault), 0, 1000, 500});
+        SetTransportTimeoutMs(300);
         auto login = openLogin();
         QSignalSpy accepted(login.get(), &TF_login::loginAccepted);
         typeAndLogIn(*login, user, password);
@@ -213,6 +218,7 @@ private slots:
 
         // The window is ready again at once.
         service_->ClearFaults();
+        SetTransportTimeoutMs(kDefaultTransportTimeoutMs);
         typeAndLogIn(*login, QStringLiteral("9001"), QStringLiteral("pw-9001"));
         QVERIFY(accepted.wait(kReplyWaitMs));
     }
