@@ -524,6 +524,21 @@ private slots:
         QCOMPARE(w->TimGetFrom->interval(), 5000);
     }
 
+    void frontTimerBringsTheProgramBackUnlessTold_data() {
+        QTest::addColumn<bool>("markerFile");
+        QTest::newRow("without F_NO.kvx") << false;
+        QTest::newRow("with F_NO.kvx") << true;
+    }
+    void frontTimerBringsTheProgramBackUnlessTold() {
+        QFETCH(bool, markerFile);
+        if (markerFile) touch(QStringLiteral("F_NO.kvx"));
+        auto w = openWindow();
+        w->showMinimized();
+        QVERIFY(w->isMinimized());
+        w->TimGetFromTimer();
+        QCOMPARE(w->isMinimized(), markerFile);
+    }
+
     void logOutClosesTheWindowThroughItsTimer() {
         auto w = openWindow();
         w->Edit1->setText(QStringLiteral("5"));

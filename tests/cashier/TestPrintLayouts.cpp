@@ -382,6 +382,14 @@ private slots:
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in\n") + text));
     }
 
+    void printFailureComesBackAsText() {
+        auto layouts = makeLayouts(QString());
+        layouts->FillPaymentReceipt(wechatPayment());
+        const QString error = WriteReportPdf(*layouts->QuickRep1, dir->filePath(QStringLiteral("missing/folder/x.pdf")));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("missing/folder/x.pdf"))));
+    }
+
     void everyLayoutPrintsOnePageOfItsSize_data() {
         QTest::addColumn<QString>("layout");
         QTest::addColumn<double>("widthMm");
