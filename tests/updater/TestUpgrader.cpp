@@ -237,6 +237,17 @@ private slots:
         }
     }
 
+    void withoutUpgraderIniTheProgramIsCurrent() {
+        QVERIFY(QFile::remove(path("Upgrader.ini")));
+
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), StartEnd::Done);
+
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, kCurrent);
+        QVERIFY(counterpart->Requests().empty());
+    }
+
     void failedDownloadIsRetriedFromTheBeginning() {
         counterpart->AddFault(MakeFault("/update/package.php", Fault::Kind::ResetDuringBody, 1));
         answers = {true};
