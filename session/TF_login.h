@@ -35,7 +35,6 @@ public:
     // How the program ends (the exit button, the hand-over to the updater).
     void SetEndProgram(std::function<void()> end) { endProgram_ = std::move(end); }
 
-    const tovan::ProgramFolder &Folder() const { return folder_; }
     bool Busy() const { return Timer1->isActive(); }
 
     QLabel *Image1;

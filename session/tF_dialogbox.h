@@ -21,7 +21,6 @@ public:
     // Text, button set (1 or 2) and seconds (0: never closes by itself).
     void Prepare(const QString &text, int buttons, int seconds);
 
-    int Countdown() const { return countdown_; }
     int Code() const { return code_; }
 
     QLabel *Image1;

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -147,6 +149,37 @@ private slots:
         QVERIFY2(result.ok, qPrintable(result.error));
         QVERIFY(result.status >= 300 && result.status < 400);
         QCOMPARE(requestsTo("/Zfmod/zfmod/getmember.php"), 1);
+    }
+
+    // The raw request as a plain socket server sees it.
+    void clientSettingsOnTheWire_data() {
+        QTest::addColumn<bool>("post");
+        QTest::newRow("GET") << false;
+        QTest::newRow("POST") << true;
+    }
+    void clientSettingsOnTheWire() {
+        QFETCH(bool, post);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QByteArray seen;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&seen, socket] {
+                seen += socket->readAll();
+                if (seen.contains("\r\n\r\n") && (!seen.startsWith("POST") || seen.endsWith("}")))
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+            });
+        });
+        const QString url = QStringLiteral("http://127.0.0.1:%1/Zfmod/zfmod/getmember.php").arg(server.serverPort());
+        const ExchangeResult result = BlockingExchange().Send(
+            post ? ExchangeRequest::Post(url, R"({"a":1})", Redirects::Keep) : ExchangeRequest::Get(url));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(seen.contains("\r\nAccept: text/html, */*\r\n"));
+        QVERIFY(seen.contains("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"));
+        QVERIFY(!seen.contains("Content-Type"));
+        QVERIFY(!seen.contains("Cookie"));
+        if (post)
+            QVERIFY(seen.endsWith("\r\n\r\n{\"a\":1}"));
     }
 
     void postSendsTheBodyBytes() {
