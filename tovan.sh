@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 jobs=$(nproc)
+# Compiler cache hits across clones of the tree (CI builds a fresh clone each time).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 
 configure_and_build() {   # build-dir, extra cmake args..., then optional --target
   local dir=$1; shift
