@@ -1,5 +1,6 @@
 #include "Exchange.h"
 
+#include "Notices.h"
 #include "TextCodec.h"
 
 #include <QEventLoop>
@@ -46,6 +47,13 @@ void BlockingExchange::Abort() {
         aborted_ = true;
         reply_->abort();
     }
+}
+
+ExchangeResult BlockingExchange::SendAndReport(const ExchangeRequest &request) {
+    ExchangeResult result = Send(request);
+    if (!result.ok)
+        ShowNotice(BlockingFailureNotice(result.error));
+    return result;
 }
 
 ExchangeResult BlockingExchange::Send(const ExchangeRequest &request) {

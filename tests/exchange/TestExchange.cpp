@@ -118,6 +118,22 @@ private slots:
             QCOMPARE(requestsTo("/Zfmod/zfmod/version.php"), 1 + kMaxRedirects);
     }
 
+    void blockingFailureIsShownForFifteenSeconds() {
+        QList<Notice> notices;
+        SetNoticeSink([&](const Notice &notice) {
+            notices << notice;
+            return 0;
+        });
+        service_->AddFault({"/Zfmod/zfmod/version.php", Fault::Kind::HttpStatus, 1, 0, 500});
+        const ExchangeResult failed = BlockingExchange().SendAndReport(ExchangeRequest::Get(versionUrl()));
+        QVERIFY(!failed.ok);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().text, failed.error);
+        QCOMPARE(notices.first().seconds, ErrorNoticeSeconds);
+        QVERIFY(BlockingExchange().SendAndReport(ExchangeRequest::Get(versionUrl())).ok);
+        QCOMPARE(notices.size(), 1);
+    }
+
     void unreadableRepliesArriveAsText_data() {
         QTest::addColumn<Fault::Kind>("kind");
         QTest::addColumn<bool>("parses");
