@@ -209,6 +209,22 @@ private slots:
         QVERIFY(!fixture.Exists(QStringLiteral("xy.kvx")));
     }
 
+    void hiddenProgramComesBackWithAClickOnTheLogo() {
+        ProgramFolderFixture fixture;
+        TF_LOGO logo(fixture.Folder());
+        QWidget mainWindow;
+        logo.SetMainWindow(&mainWindow);
+        QTimer::singleShot(0, &logo, [&] {
+            QVERIFY(logo.isVisible());
+            QVERIFY(logo.isModal());
+            QVERIFY(!mainWindow.isVisible());
+            QTest::mouseClick(logo.Image1, Qt::LeftButton);
+        });
+        logo.ShowModalHidden();
+        QVERIFY(mainWindow.isVisible());
+        QVERIFY(!logo.isVisible());
+    }
+
     void exitDialogChoices() {
         TF_exit dialog;
         QStringList done;
