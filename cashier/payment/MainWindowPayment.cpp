@@ -15,6 +15,11 @@ PaymentHost MainWindowPaymentHost(TF_MAIN &main) {
         layouts.FillPaymentReceipt(values);
         return layouts.Print(layouts.PaymentReceipt());
     };
+    host.printPointsSlip = [&main](const PointsSlipValues &values) {
+        PrintLayouts &layouts = main.pan_print();
+        layouts.FillPointsSlip(values);
+        return layouts.Print(*layouts.QuickRepEwm);
+    };
     host.selectedInvoiceTypeId = [&main] {
         const int index = main.Radio_KPLX->isHidden() ? -1 : main.Radio_KPLX->ItemIndex();
         const QStringList ids = main.fpMemo->toPlainText().split(QLatin1Char('\n'));
@@ -25,7 +30,7 @@ PaymentHost MainWindowPaymentHost(TF_MAIN &main) {
 
 std::unique_ptr<PaymentController> AttachPayment(TF_MAIN &main, ProgramFolder folder, PaymentHost host) {
     auto controller = std::make_unique<PaymentController>(&main, std::move(host), std::move(folder));
-    main.spd_fkfs1->setEnabled(!controller->PointsMode());
+    main.spd_fkfs1->setEnabled(true);
     main.spd_fkfs2->setEnabled(true);
     return controller;
 }

@@ -13,8 +13,7 @@ namespace tovan {
 // What the payments use of the main window; receipts print on its layouts.
 PaymentHost MainWindowPaymentHost(TF_MAIN &main);
 
-// The controller of the main window's cashier page; it also enables the payment-type buttons
-// (the first one not in the points mode).
+// The controller of the main window's cashier page; it also enables the payment-type buttons.
 std::unique_ptr<PaymentController> AttachPayment(TF_MAIN &main, ProgramFolder folder, PaymentHost host);
 std::unique_ptr<PaymentController> AttachPayment(TF_MAIN &main, ProgramFolder folder);
 

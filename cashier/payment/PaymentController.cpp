@@ -4,6 +4,8 @@
 #include "Money.h"
 #include "PayWaitDecision.h"
 #include "PaymentRequests.h"
+#include "QrBitmapWriter.h"
+#include "TF_JFBZ.h"
 #include "ReportPrinter.h"
 #include "SessionInfo.h"
 #include "TF_PAYWAIT.h"
@@ -62,10 +64,9 @@ PaymentController::PaymentController(QWidget *form, PaymentHost host, ProgramFol
         }
     }
     if (btn_close) connect(btn_close, &QToolButton::clicked, this, &PaymentController::btn_closeClick);
-    // The pressed button's hint is the payment-method id. In the points mode (JF.kvx) the first
-    // button takes points, which this controller does not offer, so it stays unwired there.
+    // The pressed button's hint is the payment-method id.
     for (auto [button, hint] : {std::pair{spd_fkfs1, "1"}, std::pair{spd_fkfs2, "2"}}) {
-        if (!button || (button == spd_fkfs1 && PointsMode())) continue;
+        if (!button) continue;
         button->setToolTip(QString::fromLatin1(hint));
         connect(button, &QToolButton::clicked, this, &PaymentController::spd_fkfs1Click);
     }
@@ -208,10 +209,11 @@ void PaymentController::btn_closeClick() {
 
 void PaymentController::spd_fkfs1Click() {
     auto *button = qobject_cast<QToolButton *>(sender());
-    payByType(button ? button->toolTip() : QStringLiteral("1"));
+    // In the points mode (JF.kvx) the first button takes points.
+    payByType(button ? button->toolTip() : QStringLiteral("1"), PointsMode() && button == spd_fkfs1);
 }
 
-void PaymentController::payByType(const QString &methodId) {
+void PaymentController::payByType(const QString &methodId, bool points) {
     if (host_.busyGuard && host_.busyGuard()) return;
     const QString amount = Edit1->text().trimmed();
     if (!AmountAccepted(amount)) {
@@ -221,10 +223,18 @@ void PaymentController::payByType(const QString &methodId) {
         return;
     }
     const AppSettings &settings = Settings();
+    const SessionInfo &session = Session();
     const QString orderNumber = orderNumbers_.Next();
     PaymentRequest request;
     try {
-        request = BuildPaymentTypePayment(amount, methodId, orderNumber, Session(), settings, PaymentSigning(settings));
+        if (points) {
+            const QString remark = PointsRemarkDialog().Remark(amount);
+            if (remark.isEmpty()) return;
+            request = BuildPointsPayment(amount, remark, orderNumber, session, settings, PaymentSigning(settings));
+            if (!printPointsSlip(request.billNumber, amount, remark)) return;
+        } else {
+            request = BuildPaymentTypePayment(amount, methodId, orderNumber, session, settings, PaymentSigning(settings));
+        }
     } catch (const InvalidAmount &) {
         ShowMessageBox(kInvalidAmountText, 1, 0, form_);
         clearInputs();
@@ -235,12 +245,35 @@ void PaymentController::payByType(const QString &methodId) {
     host_.resetProgress();
     if (!result.ok) {
         ShowMessageBox(result.error, 1, ErrorNoticeSeconds, form_);
+    } else if (points) {
+        // The points service keeps the order; its answer is not examined.
     } else if (const QString reply = result.Text(); reply.isEmpty()) {
         ShowMessageBox(kPaymentInterruptedText, 1, 0, form_);
     } else {
         getFkfsResponse(reply, methodId);
     }
     clearInputs();
+}
+
+TF_JFBZ &PaymentController::PointsRemarkDialog() {
+    if (!pointsRemark_) pointsRemark_ = std::make_unique<TF_JFBZ>(form_->window());
+    return *pointsRemark_;
+}
+
+bool PaymentController::printPointsSlip(const QString &billNumber, const QString &amount, const QString &remark) {
+    QrBitmapWriter writer;
+    const std::string path = PointsQrImage(PaymentLinkContext(Settings(), Session(), folder_.Path()), writer,
+                                           billNumber.toStdString(), amount.toStdString(), remark.toStdString());
+    const QImage picture = path.empty() ? QImage() : QImage(QString::fromStdString(path));
+    if (picture.isNull()) {
+        ShowMessageBox(QStringLiteral("生成二维码失败!"), 1, 4, form_);
+        return false;
+    }
+    if (host_.printPointsSlip) {
+        const QString error = host_.printPointsSlip(PointsSlipValues{billNumber, amount, picture});
+        if (!error.isEmpty()) ShowMessageBox(kPrintErrorPrefix + error, 1, 0, form_);
+    }
+    return true;
 }
 
 void PaymentController::getResponse(const QString &reply, const QString &mode) {

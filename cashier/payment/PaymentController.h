@@ -21,6 +21,7 @@
 #include "ProgramFolder.h"
 #include "ReceiptValues.h"
 
+class TF_JFBZ;
 class TF_PAYWAIT;
 
 namespace tovan {
@@ -38,6 +39,8 @@ struct PaymentHost {
     BlockingExchange *exchange = nullptr;
     // Fills and prints the payment receipt of the configured width; empty or the error text.
     std::function<QString(const PaymentReceiptValues &)> printReceipt;
+    // Fills and prints the points QR slip; empty or the error text.
+    std::function<QString(const PointsSlipValues &)> printPointsSlip;
     // `id` of the invoice type selected on the cashier page; empty when none.
     std::function<QString()> selectedInvoiceTypeId;
     // After a cash or bank-card payment without the custom payment types: the invoice QR dialog
@@ -53,8 +56,9 @@ public:
     PaymentController(QWidget *form, PaymentHost host, ProgramFolder folder);
     ~PaymentController() override;
 
-    // JF.kvx: the first payment-type button takes points (not offered here).
+    // JF.kvx: the first payment-type button takes points.
     bool PointsMode() const;
+    TF_JFBZ &PointsRemarkDialog();
 
     const CouponSelection &Coupons() const { return coupons_; }
     TF_PAYWAIT *PayWait() const { return payWait_.get(); }
@@ -76,12 +80,14 @@ protected:
 private:
     template <typename T>
     T *control(const QString &name) const;
-    void payByType(const QString &methodId);
+    void payByType(const QString &methodId, bool points);
     void showCoupons();
     void clearInputs();
     void finishPaid(const ReplyDecision &decision);
     void printReceipt(const PaymentReceiptValues &values);
     void openPayWait(const QString &billNumber);
+    // False when no QR picture could be made: the points payment then stops.
+    bool printPointsSlip(const QString &billNumber, const QString &amount, const QString &remark);
     void show(const Notice &notice);
 
     QWidget *form_;
@@ -97,6 +103,7 @@ private:
     CouponSelection coupons_;
     OrderNumbers orderNumbers_;
     std::unique_ptr<TF_PAYWAIT> payWait_;
+    std::unique_ptr<TF_JFBZ> pointsRemark_;
 };
 
 }  // namespace tovan

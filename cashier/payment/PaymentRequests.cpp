@@ -88,4 +88,24 @@ PaymentRequest BuildPaymentTypePayment(const QString &amount, const QString &met
     return out;
 }
 
+PaymentRequest BuildPointsPayment(const QString &amount, const QString &remark, const QString &orderNumber,
+                                  const SessionInfo &session, const AppSettings &settings,
+                                  const SigningContext &signing) {
+    PaymentRequest out = BuildPaymentTypePayment(amount, QStringLiteral("2"), orderNumber, session, settings, signing);
+    out.request.url += QStringLiteral("&beiz=") + QString::fromStdString(PercentEncode(s(remark)));
+    return out;
+}
+
+LinkContext PaymentLinkContext(const AppSettings &settings, const SessionInfo &session, const QString &folder) {
+    LinkContext link;
+    link.tables = &settings.Deploy.links;
+    link.companyId = s(session.companyid);
+    link.shopId = s(session.shopid);
+    link.invoiceQrDays = s(settings.InvoiceQrDays);
+    link.invoicePage = s(settings.InvoicePage);
+    link.pointsPage = s(settings.PointsPage);
+    link.programFolder = s(folder + QLatin1Char('/'));
+    return link;
+}
+
 }  // namespace tovan

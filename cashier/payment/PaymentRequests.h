@@ -42,4 +42,13 @@ PaymentRequest BuildPaymentTypePayment(const QString &amount, const QString &met
                                        const SessionInfo &session, const AppSettings &settings,
                                        const SigningContext &signing);
 
+// The points payment: "fkfspay" with method id "2" and the remark after the signed query,
+// percent-encoded as UTF-8 so that it cannot add parameters.
+PaymentRequest BuildPointsPayment(const QString &amount, const QString &remark, const QString &orderNumber,
+                                  const SessionInfo &session, const AppSettings &settings,
+                                  const SigningContext &signing);
+
+// What the points and invoice QR links need from the session, the settings and the program folder.
+LinkContext PaymentLinkContext(const AppSettings &settings, const SessionInfo &session, const QString &folder);
+
 }  // namespace tovan

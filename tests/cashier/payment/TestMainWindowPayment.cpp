@@ -139,7 +139,7 @@ private slots:
     }
 
     void paymentTimeOutDropsTheRequest() {
-        service->AddFault({"/Zfmod/zfmod/wxfkpay.php", Fault::Kind::Delay, 1, 5000, 500});
+        service->AddFault({"/Zfmod/zfmod/wxfkpay.php", Fault::Kind::Delay, 1, 1500, 500});
         // While the reply is awaited the payment progress ticks past its limit.
         QTimer::singleShot(0, this, [this] {
             for (int tick = 0; tick < 130 && main->IdHTTP1().IsOpen(); ++tick) main->timecntTimer();

@@ -7,6 +7,7 @@
 #include "PrintLayouts.h"
 #include "ReportPrinter.h"
 #include "SessionInfo.h"
+#include "TF_JFBZ.h"
 #include "TF_PAYWAIT.h"
 #include "tF_dialogbox.h"
 
@@ -457,7 +458,7 @@ private slots:
 
     void droppedByThePaymentTimeOut() {
         // The main window's payment time-out drops its HTTP client while the reply is awaited.
-        service_->AddFault({"/Zfmod/zfmod/wxfkpay.php", Fault::Kind::Delay, 1, 3000, 500});
+        service_->AddFault({"/Zfmod/zfmod/wxfkpay.php", Fault::Kind::Delay, 1, 1500, 500});
         controller_->Goods_0Click(0);
         duringRequest_ = [this] { exchange_->Abort(); };
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
@@ -506,17 +507,64 @@ private slots:
         QVERIFY(messages_.isEmpty());
     }
 
-    void pointsModeLeavesTheFirstButtonToThePoints() {
+    // --- points mode ---
+
+    void pointsPayment_data() {
+        QTest::addColumn<QString>("remark");      // typed, then confirmed; empty: cancelled
+        QTest::addColumn<QString>("pointsPage");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("paid") << "会员 13800138000&n=9" << "http://127.0.0.1/jf.php" << QStringList() << true;
+        QTest::newRow("cancelled") << "" << "http://127.0.0.1/jf.php" << QStringList() << false;
+        QTest::newRow("blank remark, then cancelled") << "   " << "http://127.0.0.1/jf.php"
+                                                      << QStringList{QStringLiteral("请先输入积分备注信息！")} << false;
+        QTest::newRow("no QR picture") << "r" << "" << QStringList{QStringLiteral("生成二维码失败!")} << false;
+    }
+    void pointsPayment() {
+        QFETCH(QString, remark);
+        QFETCH(QString, pointsPage);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, sent);
         QFile marker(QDir(folder_->path()).filePath(QStringLiteral("JF.kvx")));
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
-        openPage();
-        page_->Edit1->setText(QStringLiteral("5"));
+        Settings().PointsPage = pointsPage;
+        QList<PointsSlipValues> slips;
+        PaymentHost host;
+        host.busyGuard = [] { return false; };
+        host.startPaymentProgress = [](const QString &) {};
+        host.resetProgress = [] {};
+        host.exchange = exchange_.get();
+        host.printPointsSlip = [&slips](const PointsSlipValues &values) {
+            slips << values;
+            return QString();
+        };
+        controller_ = std::make_unique<PaymentController>(page_.get(), std::move(host), ProgramFolder(folder_->path()));
+        TF_JFBZ &dialog = controller_->PointsRemarkDialog();
+        QTimer::singleShot(0, this, [&] {
+            QCOMPARE(dialog.Lab_JE->text(), QStringLiteral("8.8"));
+            dialog.FPBZ_MEMO->setPlainText(remark);
+            if (!remark.isEmpty()) dialog.SpeedButton1->click();
+            if (dialog.isVisible()) dialog.spd_2->click();
+        });
+        page_->Edit1->setText(QStringLiteral("8.8"));
         page_->spd_fkfs1->click();
-        QVERIFY(service_->Requests().empty());
-        page_->spd_fkfs2->click();
-        QCOMPARE(q(service_->Requests().back().method), QStringLiteral("fkfspay"));
-        QCOMPARE(q(service_->Requests().back().params.at("fkid")), QStringLiteral("2"));
+        Settings().PointsPage.clear();
+        QCOMPARE(texts(), shown);
+        QCOMPARE(!requests("fkfspay").empty(), sent);
+        if (!sent) return;
+        const auto sentRequests = requests("fkfspay");
+        const auto &p = sentRequests[0].params;
+        QCOMPARE(q(p.at("fkid")), QStringLiteral("2"));
+        QCOMPARE(slips.size(), 1);
+        QCOMPARE(q(p.at("bill")), slips[0].billNumber);
+        QCOMPARE(slips[0].amount, QStringLiteral("8.8"));
+        QVERIFY(!slips[0].picture.isNull());
+        // The remark arrives whole, as one parameter.
+        QCOMPARE(q(p.count("beiz") ? p.at("beiz") : std::string("(none)")), remark);
+        const std::string bill = p.at("bill");
+        QCOMPARE(q(service_->QueryValue("SELECT remark FROM orders WHERE bill = '" + bill + "'")), remark);
+        assertInputsEmptied();
     }
 
     void twoPaymentsInOneSecondHaveTheirOwnNumbers() {
