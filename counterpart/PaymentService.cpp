@@ -1,5 +1,6 @@
 #include "PaymentService.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "OrderLists.h"
@@ -88,6 +89,28 @@ std::int64_t MemberPrice(std::int64_t total, const std::string &discount) {
     const auto tenths = ParseYuan(discount);   // "9.5" -> 950
     if (!tenths || *tenths <= 0 || *tenths >= 1000) return total;
     return static_cast<std::int64_t>(std::llround(static_cast<double>(total) * static_cast<double>(*tenths) / 1000.0));
+}
+
+// A coupon of the shop chosen on the cashier page lowers what the customer pays.
+std::int64_t CouponDiscount(const Row &shop, const std::string &goodsTag, std::int64_t total) {
+    if (goodsTag.empty()) return 0;
+    const auto coupons = nlohmann::json::parse(shop.at("goods_info"), nullptr, false);
+    if (!coupons.is_array()) return 0;
+    for (const auto &coupon : coupons)
+        if (coupon.is_object() && coupon.value("goods_id", "") == goodsTag)
+            return std::clamp<std::int64_t>(ParseYuan(coupon.value("goods_price", "")).value_or(0), 0, total - 1);
+    return 0;
+}
+
+// The Alipay goods list: price times quantity of each entry.
+std::int64_t GoodsDiscount(const std::string &goods, std::int64_t total) {
+    const auto list = nlohmann::json::parse(goods, nullptr, false);
+    if (!list.is_array()) return 0;
+    std::int64_t sum = 0;
+    for (const auto &entry : list)
+        if (entry.is_object())
+            sum += ParseYuan(entry.value("price", "")).value_or(0) * ParseFen(entry.value("quantity", "1")).value_or(1);
+    return std::clamp<std::int64_t>(sum, 0, total - 1);
 }
 
 void CreditMemberOrder(ServiceContext &c, const std::string &bill, const std::string &reason) {
@@ -274,6 +297,7 @@ std::string PaymentService::WeChatPay(const Params &p, const std::string &body) 
     }
 
     const Scenario s = ScenarioForCode(db, code);
+    const std::int64_t paid = *total - CouponDiscount(*shop, Get(p, "goods_tag"), *total);
     switch (s.kind) {
     case Scenario::Kind::InvalidCode:   // not a wallet's code: bad input, nothing is stored
         return ReplyText(WeChatRefusal(s.errCode, s.errCodeDes));
@@ -281,10 +305,10 @@ std::string PaymentService::WeChatPay(const Params &p, const std::string &body) 
         insert("PAYERROR", *total, s.name, {});
         return ReplyText(WeChatRefusal(s.errCode, s.errCodeDes));
     case Scenario::Kind::Paid:
-        insert("SUCCESS", *total, s.name, {});
+        insert("SUCCESS", paid, s.name, {});
         return ReplyText(WeChatOrder(*FindOrder(context_, "wx", bill, {})));
     default:
-        insert("USERPAYING", *total, s.name, {});
+        insert("USERPAYING", paid, s.name, {});
         return ReplyText(WeChatRefusal("USERPAYING", "需要用户输入支付密码"));
     }
 }
@@ -597,7 +621,8 @@ std::string PaymentService::AlipayPay(const Params &p, const DecodedRequest &req
     db.Run("INSERT INTO orders (bill, way, companyid, shopid, merchant, auth_code, total_fen, cash_fen, state, "
            "transaction_id, time_end, created, body, operator, scenario, goods, device_info) "
            "VALUES (?, 'ali', ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-           {bill, shop->at("companyid"), shop->at("shopid"), Get(p, "app_id"), code, *total, *total, state,
+           {bill, shop->at("companyid"), shop->at("shopid"), Get(p, "app_id"), code, *total,
+            *total - GoodsDiscount(request.goods, *total), state,
             NewId("2026", now), state == "SUCCESS" ? TimeDigits(now) : std::string(), TimeDigits(now), request.body,
             Get(p, "user_id"), s.name, request.goods, shop->at("shopname")});
     if (state == "PAYERROR") return ReplyText(AlipayBusinessFailure(s.errCode, s.errCodeDes));

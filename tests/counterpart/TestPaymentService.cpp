@@ -116,6 +116,7 @@ TEST_F(PaymentServiceTest, PaymentQueryRefundKeepsTheOrderState) {
     ASSERT_EQ(paid.json["result_code"], "SUCCESS") << paid.body;
     EXPECT_EQ(paid.json["total_fee"], 1230);
     const std::string before = Orders();
+    EXPECT_EQ(paid.json["cash_fee"], 1230);
     EXPECT_EQ(Pay("134567890123456780", "88880001S1").json["transaction_id"], paid.json["transaction_id"]);
     EXPECT_EQ(Orders(), before) << "a replayed bill number makes no second order";
     EXPECT_EQ(Pay("134567890123456781", "88880001S1").json["err_code"], "OUT_TRADE_NO_USED");
@@ -180,6 +181,14 @@ TEST_F(PaymentServiceTest, RefusedCodesAndClosingFollowTheScenario) {
     EXPECT_EQ(Query("C3").json["trade_state"], "USERPAYING");
 }
 
+TEST_F(PaymentServiceTest, ACouponOfTheShopLowersWhatTheCustomerPays) {
+    const Reply paid = Get(GetPayUrlstr(signing, base, "134567890123456780", "", "10", kMerchant, "G1", "松溪茶餐厅", "CP1001"));
+    EXPECT_EQ(paid.json["total_fee"], 1000);
+    EXPECT_EQ(paid.json["cash_fee"], 800);
+    const Reply unknown = Get(GetPayUrlstr(signing, base, "134567890123456780", "", "10", kMerchant, "G2", "松溪茶餐厅", "NOPE"));
+    EXPECT_EQ(unknown.json["cash_fee"], 1000);
+}
+
 TEST_F(PaymentServiceTest, AMemberCardCodePaysFromTheBalanceWithTheDiscount) {
     const Reply paid = Pay("880000000001", "V1", "100");
     EXPECT_EQ(paid.json["return_msg"], "VIP");
@@ -199,6 +208,10 @@ TEST_F(PaymentServiceTest, AlipayPaysQueriesAndRefundsInYuan) {
     ASSERT_EQ(paid.json["msg"], "Success") << paid.body;
     EXPECT_EQ(paid.json["total_amount"], "23.45");
     EXPECT_EQ(Value("SELECT goods FROM orders WHERE bill = 'A1'"), R"([{"goods_id":"CP1001"}])");
+    const Reply coupon = Get(GetAlibarpay(signing, alipayBase, "A4", "286543210987654320", "23.45", "0", "88880001", "SX0001", "",
+                                          kAlipayApp, "", "s", "s",
+                                          R"([{"goods_id":"CP1001","goods_name":"招牌奶茶","quantity":"2","price":"2.00"}])", ""));
+    EXPECT_EQ(coupon.json["receipt_amount"], "19.45");
     EXPECT_EQ(pay("286543210987654329", "A2").json["sub_code"], "ACQ.PAYMENT_AUTH_CODE_INVALID");
     EXPECT_EQ(pay("280000000000000011", "A3").json["sub_msg"], "买家余额不足");
 
