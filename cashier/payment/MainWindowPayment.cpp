@@ -28,14 +28,14 @@ PaymentHost MainWindowPaymentHost(TF_MAIN &main) {
     return host;
 }
 
-std::unique_ptr<PaymentController> AttachPayment(TF_MAIN &main, ProgramFolder folder, PaymentHost host) {
-    auto controller = std::make_unique<PaymentController>(&main, std::move(host), std::move(folder));
+PaymentController *AttachPayment(TF_MAIN &main, ProgramFolder folder, PaymentHost host) {
+    auto *controller = new PaymentController(&main, std::move(host), std::move(folder));
     main.spd_fkfs1->setEnabled(true);
     main.spd_fkfs2->setEnabled(true);
     return controller;
 }
 
-std::unique_ptr<PaymentController> AttachPayment(TF_MAIN &main, ProgramFolder folder) {
+PaymentController *AttachPayment(TF_MAIN &main, ProgramFolder folder) {
     return AttachPayment(main, std::move(folder), MainWindowPaymentHost(main));
 }
 

@@ -255,8 +255,12 @@ void PaymentController::payByType(const QString &methodId, bool points) {
     clearInputs();
 }
 
+TF_PAYWAIT *PaymentController::PayWait() const {
+    return payWait_;
+}
+
 TF_JFBZ &PaymentController::PointsRemarkDialog() {
-    if (!pointsRemark_) pointsRemark_ = std::make_unique<TF_JFBZ>(form_->window());
+    if (!pointsRemark_) pointsRemark_ = new TF_JFBZ(form_->window());
     return *pointsRemark_;
 }
 
@@ -335,7 +339,7 @@ void PaymentController::printReceipt(const PaymentReceiptValues &values) {
 }
 
 void PaymentController::openPayWait(const QString &billNumber) {
-    if (!payWait_) payWait_ = std::make_unique<TF_PAYWAIT>(form_->window());
+    if (!payWait_) payWait_ = new TF_PAYWAIT(form_->window());
     const AppSettings &settings = Settings();
     payWait_->Prepare({PaymentSigning(settings), settings.ServiceBase, Session().mchid_wx, Session().printmod,
                        host_.printReceipt});

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 
 #include <array>
@@ -51,8 +52,9 @@ struct PaymentHost {
 class PaymentController : public QObject {
     Q_OBJECT
 public:
-    // `form` holds the cashier page's controls; `folder` is the program folder (marker files,
-    // unreadable-reply logs). The selection starts with the session's `goodstag`.
+    // `form` holds the cashier page's controls and owns the controller and its dialogs; `folder`
+    // is the program folder (marker files, unreadable-reply logs). The selection starts with the
+    // session's `goodstag`.
     PaymentController(QWidget *form, PaymentHost host, ProgramFolder folder);
     ~PaymentController() override;
 
@@ -61,7 +63,7 @@ public:
     TF_JFBZ &PointsRemarkDialog();
 
     const CouponSelection &Coupons() const { return coupons_; }
-    TF_PAYWAIT *PayWait() const { return payWait_.get(); }
+    TF_PAYWAIT *PayWait() const;
 
 public slots:
     void btn_closeClick();
@@ -102,8 +104,8 @@ private:
     std::array<QLabel *, kCouponRows> gn{};
     CouponSelection coupons_;
     OrderNumbers orderNumbers_;
-    std::unique_ptr<TF_PAYWAIT> payWait_;
-    std::unique_ptr<TF_JFBZ> pointsRemark_;
+    QPointer<TF_PAYWAIT> payWait_;
+    QPointer<TF_JFBZ> pointsRemark_;
 };
 
 }  // namespace tovan

@@ -45,7 +45,7 @@ class TestMainWindowPayment : public QObject {
     std::unique_ptr<counterpart::Counterpart> service;
     QStringList messages;
     std::unique_ptr<TF_MAIN> main;
-    std::unique_ptr<PaymentController> payment;
+    PaymentController *payment = nullptr;   // owned by the main window
     QStringList pdfs;
 
     QString folderPath() const { return QDir(home.path()).filePath(QStringLiteral("program")); }
@@ -107,7 +107,6 @@ private slots:
         payment = AttachPayment(*main, ProgramFolder(folderPath()), std::move(host));
     }
     void cleanup() {
-        payment.reset();
         main.reset();
     }
 

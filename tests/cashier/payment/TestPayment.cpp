@@ -103,7 +103,7 @@ class TestPayment : public QObject {
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<CashierPage> page_;
     std::unique_ptr<BlockingExchange> exchange_;
-    std::unique_ptr<PaymentController> controller_;
+    QPointer<PaymentController> controller_;   // owned by the page
     QList<ShownMessage> messages_;
     QList<PaymentReceiptValues> printed_;
     int answer_ = 2;               // the button pressed on two-button questions
@@ -113,7 +113,6 @@ class TestPayment : public QObject {
 
     // A fresh cashier page and controller, as after a login into shop 0001.
     void openPage() {
-        controller_.reset();
         page_ = std::make_unique<CashierPage>();
         page_->FillCoupons(Session().goods_info);
         exchange_ = std::make_unique<BlockingExchange>();
@@ -135,8 +134,14 @@ class TestPayment : public QObject {
             return printError_;
         };
         host.selectedInvoiceTypeId = [] { return QStringLiteral("1"); };
-        controller_ = std::make_unique<PaymentController>(page_.get(), std::move(host), ProgramFolder(folder_->path()));
+        replaceController(std::move(host));
         page_->show();
+    }
+
+    // Another host for the same page: the first controller lets go of the controls.
+    void replaceController(PaymentHost host) {
+        delete controller_;
+        controller_ = new PaymentController(page_.get(), std::move(host), ProgramFolder(folder_->path()));
     }
 
     void pay(const QString &amount, const QString &code) {
@@ -235,7 +240,6 @@ private slots:
         openPage();
     }
     void cleanup() {
-        controller_.reset();
         page_.reset();
         exchange_.reset();
         folder_.reset();
@@ -497,7 +501,7 @@ private slots:
         host.showInvoiceQrDialog = [&](const QString &trade, const QString &amount, const QString &type) {
             offered << trade << amount << type;
         };
-        controller_ = std::make_unique<PaymentController>(page_.get(), std::move(host), ProgramFolder(folder_->path()));
+        replaceController(std::move(host));
         page_->Edit1->setText(QStringLiteral("8"));
         page_->spd_fkfs1->click();
         QCOMPARE(offered.size(), 3);
@@ -539,7 +543,7 @@ private slots:
             slips << values;
             return QString();
         };
-        controller_ = std::make_unique<PaymentController>(page_.get(), std::move(host), ProgramFolder(folder_->path()));
+        replaceController(std::move(host));
         TF_JFBZ &dialog = controller_->PointsRemarkDialog();
         QTimer::singleShot(0, this, [&] {
             QCOMPARE(dialog.Lab_JE->text(), QStringLiteral("8.8"));
