@@ -19,6 +19,7 @@
 #include "Scenarios.h"
 #include "SignedRequestDecoder.h"
 #include "Store.h"
+#include "TextCodec.h"
 
 namespace tovan::counterpart {
 
@@ -189,7 +190,7 @@ Answer Counterpart::Impl::Serve(const httplib::Request &req, RecordedRequest &re
     const std::string path = CollapseSlashes(req.path);
     const bool post = req.method == "POST";
     if (post) {
-        const auto body = nlohmann::json::parse(req.body, nullptr, false);
+        const auto body = nlohmann::json::parse(ReplyBytesToUtf8(req.body), nullptr, false);
         if (body.is_object())
             for (const auto &[key, value] : body.items()) record.params[key] = value.is_string() ? value.get<std::string>() : value.dump();
     } else {
