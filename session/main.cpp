@@ -1,10 +1,11 @@
 // Tovan: one running instance, the start-up windows in their order, the login, then the main window.
 #include "AppSettings.h"
-#include "PendingMainWindow.h"
+#include "GridExport.h"
 #include "ProgramFolder.h"
 #include "SingleInstance.h"
 #include "TF_INPUTBOX.h"
 #include "TF_LOGO.h"
+#include "TF_MAIN.h"
 #include "TF_exit.h"
 #include "TF_login.h"
 #include "tF_dialogbox.h"
@@ -15,20 +16,6 @@
 namespace {
 
 const QString kInstanceName = QStringLiteral("Tovan");
-
-// Opens the main window for an accepted login.
-void openMainWindow(TF_login &login, TF_LOGO &logo, QPointer<QWidget> &mainWindow) {
-    if (!mainWindow) {
-        auto *window = new PendingMainWindow;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(window, &QObject::destroyed, &login, [] { QApplication::quit(); });
-        mainWindow = window;
-    }
-    logo.SetMainWindow(mainWindow);
-    mainWindow->show();
-    mainWindow->raise();
-    mainWindow->activateWindow();
-}
 
 }  // namespace
 
@@ -58,25 +45,43 @@ int main(int argc, char **argv) {
     logo.show();
     login.SetSplash(&logo);
 
-    QPointer<QWidget> mainWindow;
+    // The main window is made at the first accepted login and kept; a log-out closes it, the next
+    // login makes it anew.
+    QPointer<TF_MAIN> mainWindow;
+    const auto hideProgram = [&] {
+        if (mainWindow)
+            mainWindow->hide();
+        logo.ShowModalHidden();
+    };
     exitDialog.SetHooks({
         .logOut = [&] {
             if (mainWindow)
-                mainWindow->hide();
+                mainWindow->CloseLater();
             login.show();
         },
-        .hideProgram = [&] {
-            if (mainWindow)
-                mainWindow->hide();
-            logo.ShowModalHidden();
+        .hideProgram = hideProgram,
+        .cancelExport = [] { tovan::ExportCancelFlag() = true; },
+        .closeConnections = [&] {
+            if (mainWindow && mainWindow->IdHTTP1().IsOpen())
+                mainWindow->IdHTTP1().Abort();
+            return true;
         },
-        .cancelExport = {},
-        .closeConnections = {},
         .quit = [] { QApplication::quit(); },
     });
-    QObject::connect(&login, &TF_login::loginAccepted, &login,
-                     [&] { openMainWindow(login, logo, mainWindow); });
+    QObject::connect(&login, &TF_login::loginAccepted, &login, [&] {
+        if (!mainWindow) {
+            mainWindow = new TF_MAIN(folder, {.openExitDialog = [&] { exitDialog.exec(); },
+                                              .showLogoHidden = [&] { logo.ShowModalHidden(); }});
+            mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        logo.SetMainWindow(mainWindow);
+        mainWindow->show();
+        mainWindow->raise();
+        mainWindow->activateWindow();
+    });
 
     login.show();
-    return app.exec();
+    const int code = app.exec();
+    delete mainWindow.data();
+    return code;
 }
