@@ -204,7 +204,7 @@ Answer Counterpart::Impl::Serve(const httplib::Request &req, RecordedRequest &re
     if (SplitMethodPath(path, routeWord, name)) {
         const Route route = routeWord == "f2fpay" ? Route::F2fpay : Route::Zfmod;
         if (name == "getmember") {
-            record.method = record.params.count("method") ? record.params["method"] : "";
+            record.method = Get(record.params, "method");
             if (!post) return {405, "POST only"};
             return {200, members.Call(req.body)};
         }
@@ -212,24 +212,20 @@ Answer Counterpart::Impl::Serve(const httplib::Request &req, RecordedRequest &re
             // The service-base variant carries rsg raw in the URL: everything after "rsg=" is the value.
             const std::string raw = RawQuery(req);
             const auto at = raw.find("rsg=");
-            return {200, invoices.Register(post ? record.params["rsg"] : PercentDecode(at == std::string::npos ? "" : raw.substr(at + 4)), "")};
+            const std::string rsg = post ? Get(record.params, "rsg")
+                                         : PercentDecode(at == std::string::npos ? "" : raw.substr(at + 4));
+            return {200, invoices.Register(rsg, "")};
         }
         if (name == "sendfpB") return {200, invoices.Action("sendfpB", req.body)};
         return Catalogue(req, route, name, record);
     }
     if (ends("/exchange/showQrCode")) return {200, members.BenefitQuery(req.body)};
-    if (ends("/FPprintNew.php")) return {200, invoices.Register(record.params["rsg"], record.params["userid"])};
-    if (ends("/FPprint.php")) return {200, invoices.Register(record.params["rsg"], "")};
-    if (ends("/gotoFP.php")) {
-        const auto query = ParseUrlQuery(RawQuery(req));
-        const auto rsg = query.find("rsg");
-        const auto title = query.find("title");
-        return {200, invoices.CustomerPage(rsg == query.end() ? "" : rsg->second, title == query.end() ? "" : title->second)};
-    }
+    const Params &p = record.params;
+    if (ends("/FPprintNew.php")) return {200, invoices.Register(Get(p, "rsg"), Get(p, "userid"))};
+    if (ends("/FPprint.php")) return {200, invoices.Register(Get(p, "rsg"), "")};
+    if (ends("/gotoFP.php")) return {200, invoices.CustomerPage(Get(p, "rsg"), Get(p, "title"))};
     if (ends("/invoice/fp/api/getpdf.php") || ends("/invoice/fp/downfpget.php")) {
-        const auto q = ParseUrlQuery(RawQuery(req));
-        const auto get = [&](const char *k) { const auto it = q.find(k); return it == q.end() ? std::string() : it->second; };
-        const auto pdf = invoices.Pdf(get("sjid"), ends("/downfpget.php") ? get("bill") : get("B"));
+        const auto pdf = invoices.Pdf(Get(p, "sjid"), ends("/downfpget.php") ? Get(p, "bill") : Get(p, "B"));
         if (!pdf) return {404, "发票文件不存在"};
         return {200, *pdf, "application/pdf"};
     }
@@ -237,7 +233,7 @@ Answer Counterpart::Impl::Serve(const httplib::Request &req, RecordedRequest &re
     if (ends("/FPdelay.php")) return {200, invoices.Action("FPdelay", req.body)};
     if (ends("/FPemail.php")) return {200, invoices.Action("FPemail", req.body)};
     if (path == "/time.php") {
-        const auto hours = ParseFen(record.params["H"]);
+        const auto hours = ParseFen(Get(p, "H"));
         if (!hours || *hours < 0 || *hours > 24 * 366) return {400, "H must be a number of hours"};
         return {200, TimeDashed(context.Now() - *hours * 3600), "text/plain; charset=utf-8"};
     }
