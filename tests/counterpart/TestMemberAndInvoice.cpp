@@ -67,6 +67,22 @@ TEST_F(MemberExchangeTest, DeductionRechargeVoidAndPointsChangeTheCard) {
     EXPECT_EQ(voidIt()["code"], "-1") << "a recharge is voided once";
     EXPECT_EQ(Balance(kZhang), "48766");
 
+    const auto memberList = [&](const char *type, const char *flag) {
+        return Get(GetVipbillUrlstr(signing, base, "20261218", "20261218", type, "8888", "'-1','0001'", kAppId, flag)).json;
+    };
+    const json spent = memberList("0", "0");
+    ASSERT_EQ(spent.size(), 3u) << spent.dump();   // the seeded deduction, K1, the total row
+    EXPECT_EQ(spent[1]["out_trade_no"], "K1");
+    EXPECT_EQ(spent[1]["hyname"], "张三");
+    EXPECT_EQ(spent[2]["total_fee"], 1500 + 1234);
+    const json recharges = memberList("3", "0");
+    EXPECT_EQ(recharges[1]["out_trade_no"], "C1");
+    EXPECT_EQ(recharges[1]["rsta"], "1") << "a voided recharge";
+    EXPECT_EQ(recharges[1]["bill_fee"], 11000);
+    const json totals = memberList("3", "sjtj");
+    EXPECT_EQ(totals.back()["time_end"], "合计");
+    EXPECT_EQ(totals.back()["total_fee"], 10000 + 10000);
+
     json points = Body({{"openid", kZhang}, {"out_trade_no", "J1"}, {"device_info", "店"}, {"total_fee", "1200"}});
     EXPECT_EQ(Member(points).json["code"], "0");
     EXPECT_EQ(Value("SELECT bonus FROM members WHERE openid = 'o8888M000000000000001'"), "1212");
