@@ -19,6 +19,7 @@
 #include "RequestCatalogue.h"
 #include "SessionInfo.h"
 #include "TF_MAIN.h"
+#include "TF_PAYWAIT.h"
 #include "TextCodec.h"
 #include "tF_dialogbox.h"
 
@@ -128,6 +129,42 @@ private slots:
         const std::string bill = main->LastBillNumber().toStdString();
         QCOMPARE(QString::fromStdString(service->QueryValue("SELECT total_fen FROM orders WHERE bill = '" + bill + "'")),
                  QStringLiteral("1230"));
+    }
+
+    void bossCardCaptionsLastOnePrintOnly() {
+        const auto caption = [this](const char *name) {
+            return main->pan_print().QuickRep1->label(QString::fromLatin1(name)).caption;
+        };
+        pay(QStringLiteral("20"), QStringLiteral("8800000000001L"));
+        QCOMPARE(caption("QRL_YHSFN"), QStringLiteral("姓名:"));
+        QCOMPARE(caption("QRL_zfyhname"), QStringLiteral("卡号:"));
+        QCOMPARE(caption("QRL_YHSF"), QStringLiteral("陈总"));
+        pay(QStringLiteral("20"), QStringLiteral("134567890123456780"));
+        QCOMPARE(caption("QRL_YHSFN"), QStringLiteral("用户实付:"));
+        QCOMPARE(caption("QRL_zfyhname"), QStringLiteral("微信优惠:"));
+        QCOMPARE(pdfs.size(), 2);
+    }
+
+    void receiptAfterWaitingOnTheNarrowLayout() {
+        pay(QStringLiteral("7.5"), QStringLiteral("134567890123456785"));
+        TF_PAYWAIT *wait = payment->PayWait();
+        QVERIFY(wait && wait->isVisible());
+        wait->Timer1->setInterval(24 * 3600 * 1000);
+        for (int tick = 0; tick < 5 && wait->isVisible(); ++tick) wait->Timer1Timer();
+        QVERIFY(!wait->isVisible());
+        QCOMPARE(pdfs.size(), 1);
+        QVERIFY(main->pan_print().uses58mm());
+        QCOMPARE(main->pan_print().QuickRep1->label(QStringLiteral("QRL_JYFS")).caption, QStringLiteral("微信"));
+        QCOMPARE(main->pan_print().QuickRep58->label(QStringLiteral("QRL_TOTAL2")).caption, QStringLiteral("7.5"));
+    }
+
+    void noSuccessNoticeAtZeroSecondsButStillAReceipt() {
+        const QString seconds = Settings().SuccessPopupSeconds;
+        Settings().SuccessPopupSeconds = QStringLiteral("0");
+        pay(QStringLiteral("3"), QStringLiteral("280000000000000010"));
+        Settings().SuccessPopupSeconds = seconds;
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(pdfs.size(), 1);
     }
 
     void busyMainWindowTurnsThePaymentAway() {
