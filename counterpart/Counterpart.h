@@ -36,7 +36,9 @@ struct RecordedRequest {
     std::string path;                            // e.g. "/Zfmod/zfmod/wxfkpay.php"
     std::string method;                          // catalogue method name, e.g. "wxfkpay" ("" for non-catalogue routes;
                                                  // the member exchange records its body's "method")
-    std::map<std::string, std::string> params;   // decoded signed params (canonical query) or JSON body keys / plain query
+    std::map<std::string, std::string> params;   // decoded signed params (canonical query, plus "body", "goods" on
+                                                 // f2fpay, and unsigned extras such as CUID or reason) or JSON body
+                                                 // keys / plain query
     std::string body;                            // raw request body for POSTs
     bool signatureValid = false;
 };
