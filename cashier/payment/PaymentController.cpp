@@ -5,9 +5,9 @@
 #include "PayWaitDecision.h"
 #include "PaymentRequests.h"
 #include "QrBitmapWriter.h"
-#include "TF_JFBZ.h"
 #include "ReportPrinter.h"
 #include "SessionInfo.h"
+#include "TF_JFBZ.h"
 #include "TF_PAYWAIT.h"
 #include "UnreadableReplyLog.h"
 #include "tF_dialogbox.h"
@@ -243,14 +243,15 @@ void PaymentController::payByType(const QString &methodId, bool points) {
     host_.startPaymentProgress(kPaymentCaption);
     const ExchangeResult result = host_.exchange->Send(request.request);
     host_.resetProgress();
+    // The answer to a points payment is not examined: the slip already carries the order.
     if (!result.ok) {
         ShowMessageBox(result.error, 1, ErrorNoticeSeconds, form_);
-    } else if (points) {
-        // The points service keeps the order; its answer is not examined.
-    } else if (const QString reply = result.Text(); reply.isEmpty()) {
-        ShowMessageBox(kPaymentInterruptedText, 1, 0, form_);
-    } else {
-        getFkfsResponse(reply, methodId);
+    } else if (!points) {
+        const QString reply = result.Text();
+        if (reply.isEmpty())
+            ShowMessageBox(kPaymentInterruptedText, 1, 0, form_);
+        else
+            getFkfsResponse(reply, methodId);
     }
     clearInputs();
 }

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 
 #include "CouponSelection.h"
 #include "Exchange.h"
