@@ -493,12 +493,10 @@ void TF_MAIN::SpeedButton74Click() {
     showPage(pl1);
     Edit1->setFocus();
     ResetBarPictures();
-    Img_syt2->show();
 }
 
 void TF_MAIN::SPD_TJClick() {
     ResetBarPictures();
-    Img_TJ2->show();
     showPage(pl5);
 }
 
@@ -506,11 +504,7 @@ void TF_MAIN::SPD_SZClick() { showPage(Pan_stp); }
 
 void TF_MAIN::spd_xgMMClick() { showPage(Pan_XGMM); }
 
-void TF_MAIN::SPD_HYClick() {
-    ResetBarPictures();
-    IMG_QT2->show();
-    showPage(pl2);
-}
+void TF_MAIN::SPD_HYClick() { showPage(pl2); }
 
 void TF_MAIN::SPD_FPDDClick() { showPage(Pan_FP); }
 

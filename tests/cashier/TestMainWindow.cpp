@@ -147,7 +147,7 @@ private slots:
         keepScreenshot(*w, QStringLiteral("TF_MAIN-cashier"));
         w->SPD_TJClick();
         QCOMPARE(w->Pages->currentWidget(), w->pl5);
-        QVERIFY(w->Img_TJ2->isVisibleTo(w.get()));
+        for (QLabel *highlight : {w->Img_syt2, w->Img_TJ2, w->IMG_QT2}) QVERIFY(highlight->isHidden());
         keepScreenshot(*w, QStringLiteral("TF_MAIN-transactions"));
     }
 
