@@ -201,6 +201,7 @@ void TF_PAYWAIT::spd_qxClick() {
 }
 
 void TF_PAYWAIT::closeEvent(QCloseEvent *event) {
+    // A close-order already under way still goes out, so a cancelled order cannot be paid later.
     Timer1->stop();
     busy_ = false;
     exchange_->Abort();

@@ -712,6 +712,18 @@ private slots:
         QCOMPARE(requests("wxorderquery").size(), size_t(cancel ? 1 : ticks == 301 ? 300 : ticks));
     }
 
+    void closingDuringThePauseStillClosesTheOrder() {
+        pay(QStringLiteral("3"), QStringLiteral("134567890123456786"));
+        TF_PAYWAIT &w = waitWindow();
+        w.Timer1Timer();
+        w.Timer1Timer();   // NOTPAY: the close-order pause begins
+        w.spd_qx->click(); // polling has stopped: the window closes at once
+        QVERIFY(!w.isVisible());
+        endClosePause(w);
+        QCOMPARE(q(service_->LastMethod()), QStringLiteral("wxclose"));
+        QCOMPARE(texts().last(), QStringLiteral("用户未支付订单！"));
+    }
+
     void cancelLeftUnansweredWaitsOn() {
         pay(QStringLiteral("3"), QStringLiteral("134567890123456787"));
         TF_PAYWAIT &w = waitWindow();
