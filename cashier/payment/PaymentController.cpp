@@ -42,7 +42,7 @@ T *PaymentController::control(const QString &name) const {
 
 PaymentController::PaymentController(QWidget *form, PaymentHost host, ProgramFolder folder)
     : QObject(form), form_(form), host_(std::move(host)), folder_(std::move(folder)),
-      coupons_(Session().goodstag), orderNumbers_(Settings().Deploy.links) {
+      coupons_(Session().goodstag) {
     Edit1 = control<QLineEdit>(QStringLiteral("Edit1"));
     Edit2 = control<QLineEdit>(QStringLiteral("Edit2"));
     EDIT_BKZ = control<QLineEdit>(QStringLiteral("EDIT_BKZ"));
@@ -169,7 +169,7 @@ void PaymentController::btn_closeClick() {
         return;
     }
     host_.startPaymentProgress(kPaymentCaption);
-    input.orderNumber = orderNumbers_.Next();
+    input.orderNumber = NextOrderNumber(Settings().Deploy.links);
     PaymentRequest request;
     try {
         request = BuildCodePayment(input, session, settings, PaymentSigning(settings));
@@ -224,7 +224,7 @@ void PaymentController::payByType(const QString &methodId, bool points) {
     }
     const AppSettings &settings = Settings();
     const SessionInfo &session = Session();
-    const QString orderNumber = orderNumbers_.Next();
+    const QString orderNumber = NextOrderNumber(settings.Deploy.links);
     PaymentRequest request;
     try {
         if (points) {

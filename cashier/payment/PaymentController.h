@@ -102,7 +102,6 @@ private:
     std::array<QLabel *, kCouponRows> Goods{};
     std::array<QLabel *, kCouponRows> gn{};
     CouponSelection coupons_;
-    OrderNumbers orderNumbers_;
     QPointer<TF_PAYWAIT> payWait_;
     QPointer<TF_JFBZ> pointsRemark_;
 };

@@ -1,6 +1,9 @@
 #include "PaymentRules.h"
 
+#include <QSet>
+
 #include <cstdlib>
+#include <mutex>
 
 namespace tovan {
 
@@ -51,15 +54,24 @@ QString UndiscountedAmount(const QString &text) {
     return ok ? text.trimmed() : QStringLiteral("0");
 }
 
-QString OrderNumbers::Next(const QDateTime &now) {
+QString NextOrderNumber(const LinkTables &tables, const QDateTime &now) {
+    static std::mutex mutex;
+    static QString second;
+    static QSet<QString> given;
     const QString time = now.toString(QStringLiteral("yyyyMMddhhmmss"));
-    QString number;
-    // A few draws always suffice; the bound only keeps a broken random source from looping.
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        number = time + QString::fromStdString(UniqueSuffix(tables_));
-        if (number != last_) break;
+    const std::lock_guard lock(mutex);
+    if (time != second) {
+        second = time;
+        given.clear();
     }
-    last_ = number;
+    QString number;
+    // The suffix space is large, so a few draws suffice; the bound only keeps a broken random
+    // source from looping.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        number = time + QString::fromStdString(UniqueSuffix(tables));
+        if (!given.contains(number)) break;
+    }
+    given.insert(number);
     return number;
 }
 

@@ -31,17 +31,9 @@ PaymentWay WayForRoute(const QString &routeKey);
 // The non-discountable amount as sent: empty or not a number counts as "0".
 QString UndiscountedAmount(const QString &text);
 
-// Local time as 14 digits followed by the unique suffix. Two numbers made in one second differ:
-// a suffix that repeats the previous number is drawn again.
-class OrderNumbers {
-public:
-    explicit OrderNumbers(const LinkTables &tables) : tables_(tables) {}
-    QString Next(const QDateTime &now = QDateTime::currentDateTime());
-
-private:
-    const LinkTables &tables_;
-    QString last_;
-};
+// Local time as 14 digits followed by the unique suffix. No two numbers made by this program in
+// one second are equal: a suffix already given out in that second is drawn again.
+QString NextOrderNumber(const LinkTables &tables, const QDateTime &now = QDateTime::currentDateTime());
 
 QString PaymentDescription(const SessionInfo &session, const QString &orderNumber);
 // The cashier's name, followed by "~" and the station when one is set.

@@ -58,17 +58,16 @@ INSTANTIATE_TEST_SUITE_P(Table, Routes, testing::Values(
     RouteCase{"6600000000001G", "G", PaymentWay::Card}, RouteCase{"6600000000001g", "G", PaymentWay::Card},
     RouteCase{"2", "2", PaymentWay::WeChat}));
 
-TEST(OrderNumbers, TwoInOneSecondDiffer) {
+TEST(OrderNumbers, NoneRepeatsWithinOneSecond) {
     LinkTables tables;
-    OrderNumbers numbers(tables);
     const QDateTime now(QDate(2026, 12, 18), QTime(10, 20, 30));
-    QString previous = numbers.Next(now);
-    EXPECT_TRUE(previous.startsWith(QStringLiteral("20261218102030")));
-    EXPECT_GE(previous.size(), 16);
-    for (int i = 0; i < 200; ++i) {
-        const QString next = numbers.Next(now);
-        EXPECT_NE(next, previous);
-        previous = next;
+    QSet<QString> seen;
+    for (int i = 0; i < 500; ++i) {
+        const QString number = NextOrderNumber(tables, now);
+        EXPECT_TRUE(number.startsWith(QStringLiteral("20261218102030")));
+        EXPECT_GE(number.size(), 16);
+        EXPECT_FALSE(seen.contains(number)) << u(number);
+        seen.insert(number);
     }
 }
 
