@@ -240,6 +240,7 @@ void PaymentController::payByType(const QString &methodId, bool points) {
         clearInputs();
         return;
     }
+    if (BILLNO) BILLNO->setText(request.billNumber);
     host_.startPaymentProgress(kPaymentCaption);
     const ExchangeResult result = host_.exchange->Send(request.request);
     host_.resetProgress();

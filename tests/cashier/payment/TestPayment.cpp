@@ -289,8 +289,8 @@ private slots:
         // The service stored the order in fen.
         const std::string bill = printed_[0].merchantOrderNumber.toStdString();
         QCOMPARE(q(service_->QueryValue("SELECT total_fen FROM orders WHERE bill = '" + bill + "'")), QStringLiteral("1230"));
-        if (method != QStringLiteral("qyhx") && method != QStringLiteral("fkfspay"))
-            QCOMPARE(page_->BILLNO->text(), printed_[0].merchantOrderNumber);
+        // The order query finds the last payment by this number; the card route has none.
+        if (method != QStringLiteral("qyhx")) QCOMPARE(page_->BILLNO->text(), printed_[0].merchantOrderNumber);
         assertInputsEmptied();
     }
 
