@@ -190,6 +190,19 @@ private slots:
         QCOMPARE(shown(*w, control.toLatin1().constData()), visible);
     }
 
+    void invoiceSearchOptionFollowsTheEdition_data() {
+        QTest::addColumn<bool>("standardEdition");
+        QTest::newRow("V.kvx") << true;
+        QTest::newRow("other editions") << false;
+    }
+    void invoiceSearchOptionFollowsTheEdition() {
+        QFETCH(bool, standardEdition);
+        if (standardEdition) touch(QStringLiteral("V.kvx"));
+        auto w = openWindow();
+        QVERIFY(!w->CB_GL->isHidden());
+        QCOMPARE(w->CB_GL->isChecked(), !standardEdition);
+    }
+
     void couponGroupAndWindowWidth_data() {
         QTest::addColumn<int>("coupons");
         QTest::addColumn<int>("shown");
