@@ -300,6 +300,16 @@ void Counterpart::Impl::Admin(const httplib::Request &req, httplib::Response &re
                             {"signatureValid", r.signatureValid}});
         return reply(200, list);
     }
+    if (post && path == "/admin/scenario") {
+        Scenario::Kind kind = Scenario::Kind::Paid;
+        if (!body.is_object() || !body.contains("code") || !body["code"].is_string() ||
+            !ScenarioKindFromName(body.value("kind", std::string()), kind))
+            return reply(400, {{"error", "a scenario needs a \"code\" and a known \"kind\""}});
+        db.Run("INSERT OR REPLACE INTO scenarios VALUES (?,?,?,?,?,?)",
+               {body["code"].get<std::string>(), body["kind"].get<std::string>(), std::int64_t{body.value("polls", 3)},
+                body.value("err_code", std::string()), body.value("err_code_des", std::string()), std::string()});
+        return reply(200, {{"ok", true}});
+    }
     if (post && path == "/admin/clear-requests") {
         std::lock_guard lock(logMutex);
         log.clear();
@@ -437,7 +447,7 @@ void Counterpart::Execute(const std::string &sql) { impl_->db.Exec(sql); }
 
 void Counterpart::AddScenario(const std::string &code, const std::string &kind, int polls, const std::string &errCode,
                               const std::string &errCodeDes) {
-    Scenario::Kind parsed;
+    Scenario::Kind parsed = Scenario::Kind::Paid;
     if (!ScenarioKindFromName(kind, parsed)) throw std::invalid_argument("unknown scenario kind: " + kind);
     impl_->db.Run("INSERT OR REPLACE INTO scenarios VALUES (?,?,?,?,?,?)",
                   {code, kind, std::int64_t{polls}, errCode, errCodeDes, std::string()});

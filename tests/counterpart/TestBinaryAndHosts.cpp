@@ -91,6 +91,11 @@ TEST(CounterpartBinary, PrintsItsPortAndServes) {
                                    "text/plain");
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->body.find("o8888M000000000000002"), std::string::npos);
+    const auto scenario = client.Post("/admin/scenario", R"({"code":"131111111111111110","kind":"password_forever"})",
+                                      "application/json");
+    ASSERT_TRUE(scenario);
+    EXPECT_EQ(scenario->status, 200);
+    EXPECT_EQ(client.Post("/admin/scenario", R"({"code":"1","kind":"explode"})", "application/json")->status, 400);
     kill(child, SIGTERM);
     waitpid(child, &stopper.status, 0);
     EXPECT_TRUE(WIFEXITED(stopper.status) && WEXITSTATUS(stopper.status) == 0);
