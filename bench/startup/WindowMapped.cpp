@@ -1,0 +1,75 @@
+// bench_window_mapped TITLE PROGRAM [ARGS...]: starts the program and prints the milliseconds
+// from its start until a top-level window whose title begins so is mapped; then ends the program.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string TitleOf(Display *display, Window window) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char *data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &rest, &data) ==
+            Success &&
+        data) {
+        title.assign(reinterpret_cast<char *>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_window_mapped TITLE PROGRAM [ARGS...]\n");
+        return 2;
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(argv[2], argv + 2);
+        _exit(127);
+    }
+    int result = 1;
+    const auto limit = start + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < limit) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && TitleOf(display, event.xmap.window).starts_with(argv[1])) {
+                const auto shown = std::chrono::steady_clock::now();
+                std::printf("%.1f\n", std::chrono::duration<double, std::milli>(shown - start).count());
+                result = 0;
+                goto done;
+            }
+        }
+        usleep(200);
+    }
+    std::fprintf(stderr, "no window titled %s within 30 s\n", argv[1]);
+done:
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    XCloseDisplay(display);
+    return result;
+}
