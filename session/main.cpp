@@ -1,6 +1,7 @@
 // Tovan: one running instance, the start-up windows in their order, the login, then the main window.
 #include "AppSettings.h"
 #include "GridExport.h"
+#include "MainWindowPayment.h"
 #include "ProgramFolder.h"
 #include "SingleInstance.h"
 #include "TF_INPUTBOX.h"
@@ -73,6 +74,8 @@ int main(int argc, char **argv) {
             mainWindow = new TF_MAIN(folder, {.openExitDialog = [&] { exitDialog.exec(); },
                                               .showLogoHidden = [&] { logo.ShowModalHidden(); }});
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+            // The payment controller reads the session's coupon tag, so it joins after the login.
+            tovan::AttachPayment(*mainWindow, folder);
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();
