@@ -1,40 +1,79 @@
 #!/usr/bin/env bash
 # Runs what is built against the local counterpart service: a program folder is laid out in
 # <build>/demo-home from demo/, the counterpart listens on 127.0.0.1:18080 (the demo
-# deploy.ini's host), and the terminal starts on the current display (or a virtual one).
+# deploy.ini's host), and the terminal starts on the current display for the demo cashier.
+# With no display there is no one to use it: the terminal then runs on a virtual display of its
+# own, one payment is made the way a cashier makes it (login, amount, code, Enter), the receipt
+# PDF and screenshots are kept in <build>/demo-output, and everything started here ends.
 set -euo pipefail
 build=${1:?usage: demo.sh BUILD_DIR}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$build/bin
 home=$build/demo-home
 port=18080
+tovan=$bin/Tovan
+counterpart=$bin/tovan-counterpart
+# shellcheck source=../tests/e2e/payment/payment_session.sh
+. "$root/tests/e2e/payment/payment_session.sh"
 
-mkdir -p "$home"
-cp "$root"/demo/InfoLog.ini "$root"/demo/setup.ini "$root"/demo/deploy.ini "$home"/
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+payment_fail() {
+  echo "demo: $*" >&2
+  for log in tovan counterpart; do
+    [ -s "$work/$log.out" ] && { echo "--- $log output" >&2; cat "$work/$log.out" >&2; }
+  done
+  exit 1
+}
 
 echo "== zfmod: signed URLs as another cash-register program gets them"
 "$bin"/zfmod_example
 
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-if [ -x "$bin/tovan-counterpart" ]; then
-  rm -f "$home/counterpart.db"
-  coproc COUNTERPART { exec "$bin"/tovan-counterpart --port "$port" --deploy "$home/deploy.ini" \
-                         --db "$home/counterpart.db" --seed "$root/demo/counterpart-seed.json"; }
-  pids+=("$COUNTERPART_PID")
-  read -r listening <&"${COUNTERPART[0]}"
-  echo "== counterpart service listening on 127.0.0.1:$listening (seeded cashiers: see counterpart/README.md)"
-fi
-
-if [ -x "$bin/Tovan" ]; then
-  if [ -z "${DISPLAY:-}" ]; then
-    Xvfb :77 -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    export DISPLAY=:77
-    echo "== no display: the terminal runs on the virtual display :77 (look with: xwd -root -display :77 | convert xwd:- shot.png)"
+if [ -n "${DISPLAY:-}" ]; then
+  mkdir -p "$home"
+  cp "$root"/demo/InfoLog.ini "$root"/demo/setup.ini "$root"/demo/deploy.ini "$home"/
+  # Receipts land as PDFs when the CUPS PDF queue is set up; otherwise the default printer.
+  if payment_queue_installed; then
+    LC_ALL=C sed -i "4s#=[^\r]*#=$queue#" "$home/setup.ini"
+    echo "== receipts print on the CUPS queue $queue (PDFs in ${pdf_folders[*]})"
+  fi
+  if [ -x "$counterpart" ]; then
+    payment_start_counterpart "$port" "$home/counterpart.db"
+    echo "== counterpart service listening on 127.0.0.1:$port (seeded cashiers: see counterpart/README.md)"
   fi
   echo "== Tovan (program folder $home); log in as 1001 / 123456. Close it to end the demo."
-  TOVAN_HOME="$home" "$bin"/Tovan
+  TOVAN_HOME="$home" "$tovan"
+  exit 0
 fi
+
+# No display: one scripted payment on a virtual display.
+artifacts=$build/demo-output
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png "$artifacts"/*.pdf
+if ! payment_queue_installed; then
+  echo "== starting the CUPS PDF queue $queue"
+  bash "$root/scripts/start-services.sh" || true
+fi
+payment_queue_installed || payment_fail "the CUPS queue $queue is not available, so no receipt can print"
+payment_start_display
+mkdir -p "$home"
+payment_start_counterpart "$port" "$home/counterpart.db"
+echo "== counterpart service listening on 127.0.0.1:$port"
+payment_program_folder "$home"
+echo "== no display: Tovan runs on the virtual display $DISPLAY (program folder $home)"
+payment_login
+echo "== logged in as 1001; paying 12.30 with the WeChat code 134567890123456780"
+payment_pay 12.30 134567890123456780
+payment_screenshots
+order=$(payment_stored_order)
+echo "== the counterpart stored order $bill as ${order%%|*} fen, ${order#*|}"
+payment_receipt_pdf
+echo "== receipt PDF: $pdf ($page_size)"
+echo "== screenshots: $artifacts/success-notice.png, $artifacts/main-after-payment.png"

@@ -27,19 +27,23 @@ payment_start_display() {
   unset QT_QPA_PLATFORM
 }
 
-# The counterpart on a free port seeded with the demo data; sets `port` and `base`.
+# The counterpart seeded with the demo data, on PORT (default: a free one) with its state in DB
+# (default: in the run's folder); sets `port`, `base` and `service_db`.
 payment_start_counterpart() {
-  coproc SERVICE { exec "$counterpart" --port 0 --deploy "$root/demo/deploy.ini" --db "$work/service.db" \
+  service_db=${2:-$work/service.db}
+  rm -f "$service_db"
+  coproc SERVICE { exec "$counterpart" --port "${1:-0}" --deploy "$root/demo/deploy.ini" --db "$service_db" \
                      --seed "$root/demo/counterpart-seed.json" 2>"$work/counterpart.out"; }
   pids+=("$SERVICE_PID")
   read -r -t 20 port <&"${SERVICE[0]}" || payment_fail "the counterpart did not start"
   base="http://127.0.0.1:$port"
 }
 
-# A program folder from the demo template, pointed at that port and printing on the PDF queue
-# (line 4 of setup.ini is the printer name; GBK bytes never hold "=" or CR, so sed is safe).
+# A program folder (default: in the run's folder) from the demo template, pointed at that port
+# and printing on the PDF queue (line 4 of setup.ini is the printer name; GBK bytes never hold
+# "=" or CR, so sed is safe); sets `home`.
 payment_program_folder() {
-  home="$work/home"
+  home=${1:-$work/home}
   mkdir -p "$home"
   cp "$root/demo/InfoLog.ini" "$root/demo/setup.ini" "$root/demo/deploy.ini" "$home/"
   LC_ALL=C sed -i "s#127\.0\.0\.1:18080#127.0.0.1:$port#g" "$home/InfoLog.ini" "$home/deploy.ini"
@@ -91,7 +95,7 @@ payment_pay() {
 payment_stored_order() {
   local row=""
   for _ in $(seq 100); do
-    row=$(sqlite3 "file:$work/service.db?mode=ro" "SELECT total_fen || '|' || state FROM orders WHERE bill = '$bill'" 2>/dev/null) || true
+    row=$(sqlite3 "file:$service_db?mode=ro" "SELECT total_fen || '|' || state FROM orders WHERE bill = '$bill'" 2>/dev/null) || true
     [ -n "$row" ] && break
     sleep 0.1
   done
