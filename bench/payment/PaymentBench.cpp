@@ -76,7 +76,14 @@ int fail(const char *what) {
 
 }  // namespace
 
+// The offscreen platform warns once per notice that it cannot raise windows.
+void quietRaise(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    if (!message.contains(QStringLiteral("does not support raise()")))
+        std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "", qPrintable(message));
+}
+
 int main(int argc, char **argv) {
+    qInstallMessageHandler(quietRaise);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
@@ -127,43 +134,56 @@ int main(int argc, char **argv) {
     // so no printer queue's speed enters the figures; the hand-over is the moment it is called.
     const QString receiptPdf = QDir(home.path()).filePath(QStringLiteral("receipt.pdf"));
     Figures rendering;
+    bool measuring = false;
     host.printReceipt = [&](const PaymentReceiptValues &values) {
         receiptHanded = Clock::now();
         PrintLayouts &layouts = main.pan_print();
         layouts.FillPaymentReceipt(values);
         const QString error = WriteReportPdf(layouts.PaymentReceipt(), receiptPdf);
-        rendering.values.push_back(micros(Clock::now() - receiptHanded));
+        if (measuring) rendering.values.push_back(micros(Clock::now() - receiptHanded));
         return error;
     };
     AttachPayment(main, folder, std::move(host));
 
-    Figures before, wire, toNotice, toReceipt, overhead;
-    int skipped = 0;
-    for (int run = 0; run < kWarmUp + kRuns; ++run) {
-        service.ClearRequests();
-        relay.Reset();
-        notice.clear();
-        receiptHanded = {};
-        main.Edit1->setText(kAmount);
-        main.Edit2->setText(kCode);
-        const Clock::time_point pressed = Clock::now();
-        main.btn_close->click();
-        const auto requests = service.Requests();
-        if (!notice.startsWith(QStringLiteral("微信刷卡成功")) || receiptHanded == Clock::time_point{})
-            return fail(qPrintable(QStringLiteral("the payment did not succeed: ") + notice));
-        // Only the payment's own exchange may pass the relay during a measured payment.
-        if (requests.size() != 1 || requests[0].method != "wxfkpay" || !requests[0].signatureValid) {
-            ++skipped;
-            continue;
+    struct Payments {
+        Figures before, wire, toNotice, toReceipt, overhead;
+        int skipped = 0;
+    };
+    // `noticeSeconds` is setup.ini's success notice time; "0" shows no notice at all.
+    const auto measure = [&](const QString &noticeSeconds, Payments &out) {
+        Settings().SuccessPopupSeconds = noticeSeconds;
+        const bool withNotice = noticeSeconds != QStringLiteral("0");
+        for (int run = 0; run < kWarmUp + kRuns; ++run) {
+            service.ClearRequests();
+            relay.Reset();
+            notice.clear();
+            receiptHanded = {};
+            main.Edit1->setText(kAmount);
+            main.Edit2->setText(kCode);
+            measuring = run >= kWarmUp;
+            const Clock::time_point pressed = Clock::now();
+            main.btn_close->click();
+            const auto requests = service.Requests();
+            if (withNotice != notice.startsWith(QStringLiteral("微信刷卡成功")) || receiptHanded == Clock::time_point{})
+                return false;
+            // Only the payment's own exchange may pass the relay during a measured payment.
+            if (requests.size() != 1 || requests[0].method != "wxfkpay" || !requests[0].signatureValid) {
+                ++out.skipped;
+                continue;
+            }
+            if (run < kWarmUp) continue;
+            out.before.values.push_back(micros(relay.RequestArrived() - pressed));
+            out.wire.values.push_back(micros(relay.ReplySent() - relay.RequestArrived()));
+            if (withNotice) out.toNotice.values.push_back(micros(noticeShown - relay.ReplySent()));
+            out.toReceipt.values.push_back(micros(receiptHanded - relay.ReplySent()));
+            out.overhead.values.push_back(micros(relay.RequestArrived() - pressed) +
+                                          micros(receiptHanded - relay.ReplySent()));
         }
-        if (run < kWarmUp) continue;
-        before.values.push_back(micros(relay.RequestArrived() - pressed));
-        wire.values.push_back(micros(relay.ReplySent() - relay.RequestArrived()));
-        toNotice.values.push_back(micros(noticeShown - relay.ReplySent()));
-        toReceipt.values.push_back(micros(receiptHanded - relay.ReplySent()));
-        overhead.values.push_back(micros(relay.RequestArrived() - pressed) + micros(receiptHanded - relay.ReplySent()));
-    }
-    rendering.values.erase(rendering.values.begin(), rendering.values.begin() + kWarmUp);
+        return true;
+    };
+    Payments noticed, silent;
+    if (!measure(QStringLiteral("2"), noticed)) return fail(qPrintable(QStringLiteral("the payment failed: ") + notice));
+    if (!measure(QStringLiteral("0"), silent)) return fail("the payment without a notice failed");
 
     // The plain round trip: the same kind of signed payment address, a new order each time.
     httplib::Client client("127.0.0.1", relay.Port());
@@ -191,20 +211,26 @@ int main(int argc, char **argv) {
     }
     SetMessageObserver({});
 
-    const double overheadMedian = overhead.median(), roundTripMedian = roundTrip.median();
-    std::printf("code payment, WeChat paid at once, %d runs after %d warm-up (%d skipped: other requests)\n", kRuns,
-                kWarmUp, skipped);
-    std::printf("%-48s %10s %10s\n", "microseconds", "median", "p90");
-    std::printf("%-48s %10.0f %10.0f\n", "pay button -> request on the wire", before.median(), before.p90());
-    std::printf("%-48s %10.0f %10.0f\n", "request on the wire -> reply sent (service)", wire.median(), wire.p90());
-    std::printf("%-48s %10.0f %10.0f\n", "reply sent -> success notice on screen", toNotice.median(), toNotice.p90());
-    std::printf("%-48s %10.0f %10.0f\n", "reply sent -> receipt handed to the printer", toReceipt.median(),
-                toReceipt.p90());
-    std::printf("%-48s %10.0f %10.0f\n", "terminal overhead (button->wire + reply->receipt)", overheadMedian,
-                overhead.p90());
-    std::printf("%-48s %10.0f %10.0f\n", "plain HTTP round trip, same request kind", roundTripMedian, roundTrip.p90());
-    std::printf("%-48s %10.0f %10.0f\n", "(after the hand-over: receipt rendered as PDF)", rendering.median(),
-                rendering.p90());
-    std::printf("ratio terminal overhead / round trip: %.2f (goal <= 1)\n", overheadMedian / roundTripMedian);
+    const auto row = [](const char *what, Figures &f) {
+        std::printf("  %-52s %9.0f %9.0f\n", what, f.median(), f.p90());
+    };
+    const double roundTripMedian = roundTrip.median();
+    std::printf("code payment on the main window, WeChat paid at once; %d runs after %d warm-up each\n", kRuns, kWarmUp);
+    std::printf("  %-52s %9s %9s\n", "microseconds", "median", "p90");
+    const auto report = [&](const char *title, Payments &p, bool withNotice) {
+        std::printf("%s (%d skipped: other requests on the wire)\n", title, p.skipped);
+        row("pay button -> request on the wire", p.before);
+        row("request on the wire -> reply sent (service)", p.wire);
+        if (withNotice) row("reply sent -> success notice on screen", p.toNotice);
+        row("reply sent -> receipt handed to the printer", p.toReceipt);
+        row("terminal overhead (button->wire + reply->receipt)", p.overhead);
+        std::printf("  ratio terminal overhead / round trip: %.2f (goal <= 1)\n", p.overhead.median() / roundTripMedian);
+    };
+    report("success notice shown (2 s, answered at once)", noticed, true);
+    report("no success notice (0 s)", silent, false);
+    std::printf("plain HTTP round trip, same request kind, same relay\n");
+    row("GET -> whole reply", roundTrip);
+    std::printf("after the hand-over (not terminal overhead)\n");
+    row("receipt filled and rendered as PDF", rendering);
     return 0;
 }
