@@ -1,8 +1,10 @@
 #include "Pictures.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 namespace tovan {
 
@@ -24,7 +26,32 @@ QColor toneColour(ButtonTone tone) {
     return QColor(0x8a, 0x99, 0xab);
 }
 
+// Removes itself once it has drawn; owned by the widget, so it goes with it when never painted.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget *widget, std::function<void()> draw) : QObject(widget), draw_(std::move(draw)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            draw_();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> draw_;
+};
+
 }  // namespace
+
+void DrawWhenFirstPainted(QWidget *widget, std::function<void()> draw) {
+    new FirstPaint(widget, std::move(draw));
+}
 
 QPixmap WindowBackground(QSize size, const QString &title) {
     QPixmap picture(size);

@@ -17,7 +17,7 @@ TF_LOGO::TF_LOGO(tovan::ProgramFolder folder, QWidget *parent) : QDialog(parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(rect());
-    Image1->setPixmap(tovan::LogoPicture(size()));
+    tovan::DrawWhenFirstPainted(Image1, [this] { Image1->setPixmap(tovan::LogoPicture(size())); });
     Image1->installEventFilter(this);
     installEventFilter(this);
 

@@ -18,7 +18,9 @@ QToolButton *exitButton(QWidget *parent, const QString &name, const QString &cap
     button->setAutoRaise(true);
     button->setGeometry(geometry);
     button->setIconSize(geometry.size());
-    button->setIcon(QIcon(tovan::ButtonFace(geometry.size(), caption, tone)));
+    tovan::DrawWhenFirstPainted(button, [button, caption, tone, size = geometry.size()] {
+        button->setIcon(QIcon(tovan::ButtonFace(size, caption, tone)));
+    });
     button->setAccessibleName(caption);
     return button;
 }
@@ -34,7 +36,8 @@ TF_exit::TF_exit(QWidget *parent) : QDialog(parent) {
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(rect());
-    Image1->setPixmap(tovan::WindowBackground(size(), QStringLiteral("退出")));
+    tovan::DrawWhenFirstPainted(Image1,
+                                [this] { Image1->setPixmap(tovan::WindowBackground(size(), QStringLiteral("退出"))); });
 
     SpeedButton1 = exitButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("返回"), tovan::ButtonTone::Secondary,
                               QRect(36, 66, 150, 52));

@@ -69,7 +69,9 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 325, 238);
-    Image1->setPixmap(tovan::WindowBackground(QSize(325, 238), QStringLiteral("支付软件")));
+    tovan::DrawWhenFirstPainted(Image1, [this] {
+        Image1->setPixmap(tovan::WindowBackground(QSize(325, 238), QStringLiteral("支付软件")));
+    });
     Image1->installEventFilter(this);
 
     Lab_NAME = new QLabel(this);

@@ -1,5 +1,6 @@
 // Tovan: one running instance, the start-up windows in their order, the login, then the main window.
 #include "AppSettings.h"
+#include "FontWarmUp.h"
 #include "GridExport.h"
 #include "MainWindowPayment.h"
 #include "ProgramFolder.h"
@@ -21,6 +22,7 @@ const QString kInstanceName = QStringLiteral("Tovan");
 }  // namespace
 
 int main(int argc, char **argv) {
+    tovan::platform::FontWarmUp fonts;
     QApplication app(argc, argv);
     // The program ends only by its own choice (exit button, quit, hand-over); hiding every window
     // (the logo's hide mode) must not end it.
@@ -39,6 +41,7 @@ int main(int argc, char **argv) {
         return 1;
     }
 
+    fonts.Wait();
     TF_login login(folder);
     TF_exit exitDialog(&login);
     tovan::InputBoxWindow();
