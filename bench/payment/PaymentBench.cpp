@@ -7,7 +7,9 @@
 // success notice is on screen, and the receipt printer of the window's payment host notes when
 // the receipt is handed over. Terminal overhead = (button → request on the wire) + (reply sent
 // → receipt handed to the printer). The round trip is a plain cpp-httplib GET of a freshly
-// signed payment address of the same kind, through the same relay.
+// signed payment address of the same kind, through the same relay; it is also timed asking for
+// compressed replies as Qt's client does, which the counterpart then compresses.
+// Run: bench_payment [--no-render]
 #include <httplib.h>
 
 #include <QApplication>
@@ -135,8 +137,11 @@ int main(int argc, char **argv) {
     const QString receiptPdf = QDir(home.path()).filePath(QStringLiteral("receipt.pdf"));
     Figures rendering;
     bool measuring = false;
+    // --no-render leaves the receipt unrendered, so that a profile of the run shows the rest.
+    const bool render = !QCoreApplication::arguments().contains(QStringLiteral("--no-render"));
     host.printReceipt = [&](const PaymentReceiptValues &values) {
         receiptHanded = Clock::now();
+        if (!render) return QString();
         PrintLayouts &layouts = main.pan_print();
         layouts.FillPaymentReceipt(values);
         const QString error = WriteReportPdf(layouts.PaymentReceipt(), receiptPdf);
@@ -185,30 +190,37 @@ int main(int argc, char **argv) {
     if (!measure(QStringLiteral("2"), noticed)) return fail(qPrintable(QStringLiteral("the payment failed: ") + notice));
     if (!measure(QStringLiteral("0"), silent)) return fail("the payment without a notice failed");
 
-    // The plain round trip: the same kind of signed payment address, a new order each time.
+    // The plain round trip: the same kind of signed payment address, a new order each time; once
+    // as a bare GET, once asking for the compressed replies that Qt's client asks for.
     httplib::Client client("127.0.0.1", relay.Port());
     client.set_keep_alive(true);
     client.set_url_encode(false);
-    Figures roundTrip;
-    for (int run = 0; run < kWarmUp + kRuns; ++run) {
-        CodePaymentInput input;
-        input.amount = kAmount;
-        input.code = kCode;
-        input.orderNumber = NextOrderNumber(Settings().Deploy.links);
-        const PaymentRequest request = BuildCodePayment(input, Session(), Settings(), PaymentSigning(Settings()));
-        const QUrl url(request.request.url);
-        const std::string target = url.path(QUrl::FullyEncoded).toStdString() +
-                                   (url.hasQuery() ? "?" + url.query(QUrl::FullyEncoded).toStdString() : "");
-        service.ClearRequests();
-        const Clock::time_point sent = Clock::now();
-        const auto answer = client.Get(target.c_str());
-        const Clock::time_point answered = Clock::now();
-        const auto requests = service.Requests();
-        if (!answer || answer->status != 200 || answer->body.find("SUCCESS") == std::string::npos ||
-            requests.size() != 1 || !requests[0].signatureValid)
-            return fail("the plain round trip was not a paid payment");
-        if (run >= kWarmUp) roundTrip.values.push_back(micros(answered - sent));
-    }
+    const auto roundTrips = [&](const httplib::Headers &headers, Figures &out) {
+        for (int run = 0; run < kWarmUp + kRuns; ++run) {
+            CodePaymentInput input;
+            input.amount = kAmount;
+            input.code = kCode;
+            input.orderNumber = NextOrderNumber(Settings().Deploy.links);
+            const PaymentRequest request = BuildCodePayment(input, Session(), Settings(), PaymentSigning(Settings()));
+            const QUrl url(request.request.url);
+            const std::string target = url.path(QUrl::FullyEncoded).toStdString() +
+                                       (url.hasQuery() ? "?" + url.query(QUrl::FullyEncoded).toStdString() : "");
+            service.ClearRequests();
+            const Clock::time_point sent = Clock::now();
+            const auto answer = client.Get(target.c_str(), headers);
+            const Clock::time_point answered = Clock::now();
+            const auto requests = service.Requests();
+            if (!answer || answer->status != 200 || answer->body.find("SUCCESS") == std::string::npos ||
+                requests.size() != 1 || !requests[0].signatureValid)
+                return false;
+            if (run >= kWarmUp) out.values.push_back(micros(answered - sent));
+        }
+        return true;
+    };
+    Figures roundTrip, compressedRoundTrip;
+    if (!roundTrips({}, roundTrip) ||
+        !roundTrips({{"Accept-Encoding", "gzip, deflate, br"}}, compressedRoundTrip))
+        return fail("the plain round trip was not a paid payment");
     SetMessageObserver({});
 
     const auto row = [](const char *what, Figures &f) {
@@ -230,7 +242,8 @@ int main(int argc, char **argv) {
     report("no success notice (0 s)", silent, false);
     std::printf("plain HTTP round trip, same request kind, same relay\n");
     row("GET -> whole reply", roundTrip);
+    row("GET with Accept-Encoding: gzip, deflate, br", compressedRoundTrip);
     std::printf("after the hand-over (not terminal overhead)\n");
-    row("receipt filled and rendered as PDF", rendering);
+    if (render) row("receipt filled and rendered as PDF", rendering);
     return 0;
 }
