@@ -133,7 +133,7 @@ payment_receipt_pdf() {
   local found="" candidate size
   for _ in $(seq 600); do
     while IFS= read -r -d '' candidate; do
-      size=$(pdfinfo "$candidate" 2>/dev/null | sed -n 's/^Page size: *//p')
+      size=$(pdfinfo "$candidate" 2>/dev/null | sed -n 's/^Page size: *//p') || size=""
       [ -n "$size" ] || continue
       found=$candidate page_size=$size
       break
