@@ -30,6 +30,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT   # a time-out of the test run still ends what was started
 
 payment_fail() {
   echo "FAIL: $*" >&2

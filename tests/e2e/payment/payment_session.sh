@@ -137,7 +137,7 @@ payment_receipt_pdf() {
       [ -n "$size" ] || continue
       found=$candidate page_size=$size
       break
-    done < <(find "${pdf_folders[@]}" -maxdepth 1 -name 'QuickRep1_*.pdf' -newer "$work/before-print" -print0 2>/dev/null)
+    done < <(find "${pdf_folders[@]}" -maxdepth 1 -name '*QuickRep1*.pdf' -newer "$work/before-print" -print0 2>/dev/null)
     [ -n "$found" ] && break
     sleep 0.1
   done
