@@ -1,10 +1,11 @@
 // Tovan: one running instance, the start-up windows in their order, the login, then the main window.
 #include "AppSettings.h"
-#include "FontWarmUp.h"
 #include "GridExport.h"
 #include "MainWindowPayment.h"
 #include "ProgramFolder.h"
+#include "Signing.h"
 #include "SingleInstance.h"
+#include "StartupWarmUp.h"
 #include "TF_INPUTBOX.h"
 #include "TF_LOGO.h"
 #include "TF_MAIN.h"
@@ -22,7 +23,16 @@ const QString kInstanceName = QStringLiteral("Tovan");
 }  // namespace
 
 int main(int argc, char **argv) {
-    tovan::platform::FontWarmUp fonts;
+    // The login window's text fields need the font configuration, and its activation the digest
+    // (the workstation id): both load while the application connects to the display.
+    tovan::platform::StartupWarmUp warmUp([] {
+        tovan::platform::LoadFontConfiguration();
+        try {
+            tovan::Md5Hex({});
+        } catch (const std::exception &) {
+            // Left to the login window, which meets the same failure where it needs the digest.
+        }
+    });
     QApplication app(argc, argv);
     // The program ends only by its own choice (exit button, quit, hand-over); hiding every window
     // (the logo's hide mode) must not end it.
@@ -41,7 +51,7 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    fonts.Wait();
+    warmUp.Wait();
     TF_login login(folder);
     TF_exit exitDialog(&login);
     tovan::InputBoxWindow();

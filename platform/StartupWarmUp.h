@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+
+namespace tovan::platform {
+
+// Runs preparations that the first window needs on a thread of its own, while the program
+// connects to the display. Wait() (or the end of the object) joins the thread.
+class StartupWarmUp {
+public:
+    explicit StartupWarmUp(std::function<void()> work);
+    ~StartupWarmUp();
+    StartupWarmUp(const StartupWarmUp &) = delete;
+    StartupWarmUp &operator=(const StartupWarmUp &) = delete;
+
+    void Wait();
+
+private:
+    std::thread thread_;
+};
+
+// Loads the system's font configuration, which the first text field needs before its window
+// can appear. Safe beside the toolkit's own use: fontconfig keeps one configuration and drops a
+// second one loaded in a race.
+void LoadFontConfiguration();
+
+}  // namespace tovan::platform
