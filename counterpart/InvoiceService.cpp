@@ -42,9 +42,9 @@ OrderedJson Record(const Row &r, bool search) {
     SplitTax(gross, net, tax);
     OrderedJson record = {{"ddh", r.at("ddh")}, {"time_end", DigitsToDashed(r.at("time_end"))}};
     if (search) record["dpsj"] = r.at("dpsj");
-    record["total_fee"] = FenToYuan(gross);
-    record["cash_fee"] = FenToYuan(net);
-    record["sxf"] = FenToYuan(tax);
+    record["total_fee"] = FenToYuanText(gross);
+    record["cash_fee"] = FenToYuanText(net);
+    record["sxf"] = FenToYuanText(tax);
     record["fkfs"] = r.at("fkfs");
     record["rsta"] = r.at("rsta");
     record["area"] = r.at("companyid") + "S" + r.at("shopid");
@@ -163,7 +163,7 @@ std::string InvoiceService::CustomerPage(const std::string &rsg, const std::stri
             rows = context_.db.Query("SELECT rsta FROM invoices WHERE ddh = ?", {link->order});
         }
         const std::string state = rows[0].at("rsta");
-        const std::string facts = "<p>订单号: " + HtmlEscaped(link->order) + "</p><p>金额: " + FenToYuan(*amount) + "</p>";
+        const std::string facts = "<p>订单号: " + HtmlEscaped(link->order) + "</p><p>金额: " + FenToYuanText(*amount) + "</p>";
         if (state == "-3") return Html("发票已作废", facts);
         if (state == "3" || state == "4") return Html("发票已开具", facts);
         if (!title.empty()) {
@@ -243,8 +243,8 @@ std::optional<std::string> InvoiceService::Pdf(const std::string &companyId, con
     return MakePdf({"Electronic invoice" + std::string(r.at("rsta") == "4" ? " (reversed)" : ""),
                     "Order: " + r.at("ddh"), "Company: " + r.at("companyid") + "  Shop: " + r.at("shopid"),
                     "Issued: " + DigitsToDashed(r.at("time_end")),
-                    "Amount: " + FenToYuan(ParseFen(r.at("amount_fen")).value_or(0)) + "  Net: " + FenToYuan(net) +
-                        "  Tax: " + FenToYuan(tax)});
+                    "Amount: " + FenToYuanText(ParseFen(r.at("amount_fen")).value_or(0)) + "  Net: " + FenToYuanText(net) +
+                        "  Tax: " + FenToYuanText(tax)});
 }
 
 std::string InvoiceList(ServiceContext &c, const Params &p) {

@@ -73,14 +73,14 @@ std::string MemberExchange::Call(const std::string &bodyBytes) {
                         spent.push_back({{"create_time", DigitsToDashed(r.at("time_end"))},
                                          {"out_trade_no", r.at("out_trade_no")},
                                          {"is_balance", "1"},
-                                         {"total_fee", FenToYuan(Int(r, "total_fen"))},
+                                         {"total_fee", FenToYuanText(Int(r, "total_fen"))},
                                          {"bonus", "0"},
                                          {"storename", r.at("device_info")}});
                     for (const Row &r : db.Query("SELECT * FROM recharges WHERE openid = ? AND voided = 0 ORDER BY time_end", who))
                         deposits.push_back({{"create_time", DigitsToDashed(r.at("time_end"))},
                                             {"o_transaction_id", r.at("out_trade_no")},
-                                            {"deposit", FenToYuan(Int(r, "total_fen"))},
-                                            {"gift", FenToYuan(Int(r, "gift_fen"))},
+                                            {"deposit", FenToYuanText(Int(r, "total_fen"))},
+                                            {"gift", FenToYuanText(Int(r, "gift_fen"))},
                                             {"storename", r.at("device_info")}});
                     for (const Row &r : db.Query("SELECT * FROM benefits WHERE openid = ? AND status = '4' ORDER BY "
                                                  "redeemed_time", who))

@@ -104,7 +104,7 @@ std::vector<Record> PaymentRecords(Database &db, const std::string &way, const s
 }
 
 // Money as the side wants it: fen integers, or yuan texts on the Alipay side.
-OrderedJson Money(std::int64_t fen, bool alipay) { return alipay ? OrderedJson(FenToYuan(fen)) : OrderedJson(fen); }
+OrderedJson Money(std::int64_t fen, bool alipay) { return alipay ? OrderedJson(FenToYuanText(fen)) : OrderedJson(fen); }
 
 std::string ListReply(const std::vector<Record> &records, bool alipay) {
     OrderedJson list = OrderedJson::array();
@@ -235,7 +235,7 @@ std::string MemberBill(ServiceContext &c, const Params &p) {
                                            range))
                 list.push_back({{"time_end", r.at("time_end")}, {"out_trade_no", r.at("bill")},
                                 {"rsta", r.at("state") == "REFUND" ? "退款" : "消费"}, {"cash_fee", r.at("names")},
-                                {"total_fee", FenToYuan(Int(r, "total_fen"))}, {"bill_fee", r.at("card_code")},
+                                {"total_fee", FenToYuanText(Int(r, "total_fen"))}, {"bill_fee", r.at("card_code")},
                                 {"shopname", r.at("device_info")}});
     } else if (type == "3") {
         for (const Row &r : c.db.Query("SELECT r.*, m.cardcode, m.name, m.phone FROM recharges r JOIN members m ON "

@@ -452,7 +452,7 @@ std::string PaymentService::OtherPayment(const Params &p, const std::string &bod
                                      {"trade_no", o.at("bill")},
                                      {"out_trade_no", o.at("bill")},
                                      {"time_end", o.at("time_end")},
-                                     {"total_amount", FenToYuan(Int(o, "total_fen"))}});
+                                     {"total_amount", FenToYuanText(Int(o, "total_fen"))}});
     };
     if (auto existing = FindOrder(context_, "fkfs", bill, {})) {
         if (Int(*existing, "total_fen") != *total || existing->at("fkid") != fkid) return refuse("订单号重复");
@@ -531,8 +531,8 @@ std::string PaymentService::NewHandover(const Params &p) {
     OrderedJson reply = {{"code", "0"}, {"msg", "ok"}};
     auto put = [&](const char *amount, const char *refund, const char *count, const char *refundCount,
                    const WayFigures &f) {
-        reply[amount] = FenToYuan(f.amount);
-        reply[refund] = FenToYuan(f.refund);
+        reply[amount] = FenToYuanText(f.amount);
+        reply[refund] = FenToYuanText(f.refund);
         reply[count] = std::to_string(f.count);
         reply[refundCount] = std::to_string(f.refundCount);
     };
@@ -578,8 +578,8 @@ std::string PaymentService::SaveHandover(const Params &p) {
 namespace {
 
 OrderedJson AlipayOrder(const Row &o) {
-    const std::string total = FenToYuan(ParseFen(o.at("total_fen")).value_or(0));
-    const std::string paid = FenToYuan(ParseFen(o.at("cash_fen")).value_or(0));
+    const std::string total = FenToYuanText(ParseFen(o.at("total_fen")).value_or(0));
+    const std::string paid = FenToYuanText(ParseFen(o.at("cash_fen")).value_or(0));
     return {{"code", "10000"},
             {"msg", "Success"},
             {"trade_no", o.at("transaction_id")},
@@ -664,7 +664,7 @@ std::string PaymentService::AlipayRefund(const Params &p) {
                                  {"out_trade_no", order->at("bill")},
                                  {"buyer_logon_id", "159****5620"},
                                  {"fund_change", "Y"},
-                                 {"refund_fee", FenToYuan(*refund)},
+                                 {"refund_fee", FenToYuanText(*refund)},
                                  {"gmt_refund_pay", TimeDashed(now)}});
 }
 

@@ -52,14 +52,6 @@ std::string NormalizeDate(const std::string &date) {
     return digits.size() == 8 && AllDigits(digits) ? digits : std::string();
 }
 
-std::string FenToYuan(std::int64_t fen) {
-    const std::int64_t magnitude = fen < 0 ? -fen : fen;
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%s%lld.%02lld", fen < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
-                  static_cast<long long>(magnitude % 100));
-    return buffer;
-}
-
 std::optional<std::int64_t> ParseFen(std::string_view text) {
     std::int64_t value = 0;
     const char *end = text.data() + text.size();

@@ -13,6 +13,7 @@
 
 #include "Database.h"
 #include "DeploySettings.h"
+#include "Money.h"
 
 namespace tovan::counterpart {
 
@@ -40,7 +41,6 @@ std::string DigitsToDashed(const std::string &digits);
 // "2024-02-01" or "20240201" -> "20240201"; empty when it is not a date.
 std::string NormalizeDate(const std::string &date);
 
-std::string FenToYuan(std::int64_t fen);                      // 1230 -> "12.30"
 std::optional<std::int64_t> ParseFen(std::string_view text);   // "-500" -> -500; "1.5" -> none
 std::optional<std::int64_t> ParseYuan(std::string_view text);  // "12.3" -> 1230; "abc" -> none
 bool IsAlphanumeric(std::string_view text);
