@@ -30,6 +30,7 @@ QNetworkRequest MakeNetworkRequest(const QUrl &url) {
     QNetworkRequest request{url};
     request.setRawHeader("Accept", kAcceptHeader);
     request.setRawHeader("User-Agent", kUserAgentHeader);
+    request.setRawHeader("Accept-Encoding", kAcceptEncodingHeader);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);

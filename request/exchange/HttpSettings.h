@@ -9,6 +9,8 @@ namespace tovan {
 // The HTTP client settings shared by every request of the terminal.
 inline constexpr const char *kAcceptHeader = "text/html, */*";
 inline constexpr const char *kUserAgentHeader = "Mozilla/3.0 (compatible; Indy Library)";
+// The terminal never asks for compressed replies; naming "identity" also keeps Qt from asking.
+inline constexpr const char *kAcceptEncodingHeader = "identity";
 inline constexpr int kMaxRedirects = 15;
 
 enum class Redirects { Follow, Keep };   // the member exchange keeps a redirect reply as its answer

@@ -192,6 +192,8 @@ private slots:
         QVERIFY2(result.ok, qPrintable(result.error));
         QVERIFY(seen.contains("\r\nAccept: text/html, */*\r\n"));
         QVERIFY(seen.contains("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"));
+        QVERIFY(seen.contains("\r\nAccept-Encoding: identity\r\n"));
+        QVERIFY(!seen.contains("gzip"));
         QVERIFY(!seen.contains("Content-Type"));
         QVERIFY(!seen.contains("Cookie"));
         if (post)
