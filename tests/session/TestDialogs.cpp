@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "LocalFiles.h"
 #include "Notices.h"
+#include "Pictures.h"
 #include "ProgramFolderFixture.h"
 #include "TF_INPUTBOX.h"
 #include "TF_LOGO.h"
@@ -223,6 +224,22 @@ private slots:
         logo.ShowModalHidden();
         QVERIFY(mainWindow.isVisible());
         QVERIFY(!logo.isVisible());
+    }
+
+    // The pictures are drawn when a window is first painted; that first frame must hold them all.
+    void firstFrameHoldsThePictures() {
+        TF_exit dialog;
+        dialog.show();
+        const QImage frame = dialog.grab().toImage();
+        QCOMPARE(dialog.Image1->pixmap().toImage(), WindowBackground(dialog.size(), QStringLiteral("退出")).toImage());
+        QCOMPARE(frame.pixelColor(20, 17), dialog.Image1->pixmap().toImage().pixelColor(20, 17));
+        for (QToolButton *button : {dialog.SpeedButton1, dialog.SpeedButton2, dialog.SpeedButton3, dialog.SpeedButton4})
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+
+        ProgramFolderFixture fixture;
+        TF_LOGO logo(fixture.Folder());
+        logo.grab();
+        QCOMPARE(logo.Image1->pixmap().toImage(), LogoPicture(logo.size()).toImage());
     }
 
     void exitDialogChoices() {
