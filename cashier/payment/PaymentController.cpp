@@ -27,6 +27,11 @@ QString couponStyle(bool selected) {
     return QStringLiteral("background-color: rgb(%1, %2, %3);").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
+// A style sheet set again repolishes the widget all the same, which is slow; an unchanged one is left.
+void setStyleIfChanged(QWidget *widget, const QString &style) {
+    if (widget->styleSheet() != style) widget->setStyleSheet(style);
+}
+
 QString memoLine(const QPlainTextEdit *memo, int line) {
     if (!memo) return {};
     const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
@@ -114,10 +119,10 @@ void PaymentController::gn_0Click(int row) {
 void PaymentController::showCoupons() {
     for (int i = 0; i < kCouponRows; ++i) {
         const bool selected = coupons_.Selected(i);
-        if (QLabel *panel = Goods[static_cast<size_t>(i)]) panel->setStyleSheet(couponStyle(selected));
+        if (QLabel *panel = Goods[static_cast<size_t>(i)]) setStyleIfChanged(panel, couponStyle(selected));
         if (QLabel *count = gn[static_cast<size_t>(i)]) {
             count->setText(QString::number(coupons_.Count(i)));
-            count->setStyleSheet(selected ? QStringLiteral("color: red;") : QStringLiteral("color: black;"));
+            setStyleIfChanged(count, selected ? QStringLiteral("color: red;") : QStringLiteral("color: black;"));
         }
     }
 }
