@@ -465,8 +465,9 @@ void TF_MAIN::ResetProgress() {
     TransPanel1->hide();
     Timget->stop();
     timecnt->stop();
-    Lab_CNT->clear();
-    Label1->clear();
+    // Text-only labels: setText leaves an already empty one alone, where clear() would repaint it.
+    Lab_CNT->setText(QString());
+    Label1->setText(QString());
 }
 
 void TF_MAIN::ResetBarPictures() {
