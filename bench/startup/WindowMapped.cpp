@@ -13,6 +13,10 @@
 
 namespace {
 
+// A window can be gone again by the time its title is asked for (the splash shows and closes
+// at once): such errors only mean "not this one".
+int IgnoreXErrors(Display *, XErrorEvent *) { return 0; }
+
 std::string TitleOf(Display *display, Window window) {
     const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -42,6 +46,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
+    XSetErrorHandler(IgnoreXErrors);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 
