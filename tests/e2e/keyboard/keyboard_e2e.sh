@@ -4,6 +4,8 @@
 # field receives the text while keeping the focus.
 #   keyboard_e2e.sh KEYBOARD TARGET ARTIFACT_FOLDER
 set -euo pipefail
+# shellcheck source=../own_display.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../own_display.sh"
 
 keyboard=$1
 target=$2
@@ -29,14 +31,7 @@ fail() {
 }
 
 # Our own display: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_own_display "$work" 1024x768 || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 
 # Per-test runtime folder (the one-instance lock) and machine-wide settings (the placement).
 export XDG_RUNTIME_DIR="$work/run"

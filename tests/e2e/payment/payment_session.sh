@@ -6,6 +6,9 @@
 # Every wait is bounded; payment_fail is called with the reason when one runs out.
 # The caller owns `pids` (what it started) and kills them on exit.
 
+# shellcheck source=../own_display.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../own_display.sh"
+
 queue=TovanPDF
 receipt_width_pt=226.77   # 80 mm
 
@@ -16,15 +19,7 @@ payment_queue_installed() { lpstat -p "$queue" >/dev/null 2>&1; }
 
 # Our own display: Xvfb picks a free number and writes it to the descriptor.
 payment_start_display() {
-  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-  pids+=($!)
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || payment_fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-  export DISPLAY=":$(head -n1 "$work/display")"
-  unset QT_QPA_PLATFORM
+  start_own_display "$work" 1366x768 || payment_fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 }
 
 # The counterpart seeded with the demo data, on PORT (default: a free one) with its state in DB

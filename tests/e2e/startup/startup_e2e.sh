@@ -5,6 +5,8 @@
 # of the program then closes the first one.
 #   startup_e2e.sh TOVAN COUNTERPART SOURCE_ROOT ARTIFACT_FOLDER
 set -euo pipefail
+# shellcheck source=../own_display.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../own_display.sh"
 
 tovan=$1
 counterpart=$2
@@ -32,15 +34,7 @@ fail() {
 }
 
 # Our own display: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM
+start_own_display "$work" 1024x768 || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 
 # The user's folders of this run: the single-instance socket and the secret store's key.
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config"
