@@ -15,7 +15,7 @@ packages=(
   fonts-noto-cjk
   # running and looking at windows, printing, decoding what we print
   xvfb xdotool x11-utils x11-apps imagemagick cups cups-client cups-bsd printer-driver-cups-pdf
-  poppler-utils zbar-tools libzbar-dev unzip sqlite3 jq
+  poppler-utils zbar-tools libzbar-dev unzip sqlite3 jq curl
 )
 
 missing=()
