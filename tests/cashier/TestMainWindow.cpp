@@ -16,13 +16,13 @@
 #include "AppSettings.h"
 #include "Counterpart.h"
 #include "Exchange.h"
+#include "LocalFiles.h"
 #include "LoginReply.h"
 #include "OnlineCheck.h"
 #include "RequestCatalogue.h"
 #include "SessionInfo.h"
 #include "TExtStringGrid.h"
 #include "TF_MAIN.h"
-#include "TextCodec.h"
 #include "tF_dialogbox.h"
 
 using namespace tovan;
@@ -30,13 +30,6 @@ using namespace tovan;
 namespace {
 
 const std::string kSourceDir = TOVAN_SOURCE_DIR;
-
-void writeGbk(const QString &path, const QString &text) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const std::string gbk = Utf8ToGbk(text.toStdString());
-    file.write(gbk.data(), static_cast<qint64>(gbk.size()));
-}
 
 }  // namespace
 
@@ -89,10 +82,11 @@ private slots:
         QVERIFY(QFile::copy(QString::fromStdString(kSourceDir + "/demo/deploy.ini"),
                             QDir(folderPath()).filePath(QStringLiteral("deploy.ini"))));
         const QString base = QString::fromStdString(service->BaseUrl());
-        writeGbk(QDir(folderPath()).filePath(QStringLiteral("InfoLog.ini")),
-                 QStringLiteral("支付服务地址=%1/Zfmod/\r\n").arg(base));
-        writeGbk(QDir(folderPath()).filePath(QStringLiteral("setup.ini")),
-                 QStringLiteral("站点信息=前台1号\r\n显示模式=1\r\n打印格式=0\r\n打印机名称=\r\n交班模式=0\r\n"));
+        QVERIFY(WriteLines(QDir(folderPath()).filePath(QStringLiteral("InfoLog.ini")),
+                           {QStringLiteral("支付服务地址=%1/Zfmod/").arg(base)}));
+        QVERIFY(WriteLines(QDir(folderPath()).filePath(QStringLiteral("setup.ini")),
+                           {QStringLiteral("站点信息=前台1号"), QStringLiteral("显示模式=1"),
+                            QStringLiteral("打印格式=0"), QStringLiteral("打印机名称="), QStringLiteral("交班模式=0")}));
         QVERIFY(!LoadDeployment(Settings(), folder()).has_value());
         QVERIFY(LoadSettings(Settings(), folder()));
 

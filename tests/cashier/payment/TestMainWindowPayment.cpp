@@ -12,6 +12,7 @@
 #include "AppSettings.h"
 #include "Counterpart.h"
 #include "Exchange.h"
+#include "LocalFiles.h"
 #include "LoginReply.h"
 #include "MainProgress.h"
 #include "MainWindowPayment.h"
@@ -20,7 +21,6 @@
 #include "SessionInfo.h"
 #include "TF_MAIN.h"
 #include "TF_PAYWAIT.h"
-#include "TextCodec.h"
 #include "tF_dialogbox.h"
 
 using namespace tovan;
@@ -29,13 +29,6 @@ using Fault = tovan::counterpart::Fault;
 namespace {
 
 const std::string kSourceDir = TOVAN_SOURCE_DIR;
-
-void writeGbk(const QString &path, const QString &text) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const std::string gbk = Utf8ToGbk(text.toStdString());
-    file.write(gbk.data(), static_cast<qint64>(gbk.size()));
-}
 
 }  // namespace
 
@@ -67,10 +60,11 @@ private slots:
         QDir(home.path()).mkpath(QStringLiteral("program"));
         QVERIFY(QFile::copy(QString::fromStdString(kSourceDir + "/demo/deploy.ini"),
                             QDir(folderPath()).filePath(QStringLiteral("deploy.ini"))));
-        writeGbk(QDir(folderPath()).filePath(QStringLiteral("InfoLog.ini")),
-                 QStringLiteral("支付服务地址=%1/Zfmod/\r\n").arg(QString::fromStdString(service->BaseUrl())));
-        writeGbk(QDir(folderPath()).filePath(QStringLiteral("setup.ini")),
-                 QStringLiteral("站点信息=前台1号\r\n显示模式=1\r\n打印格式=1\r\n打印机名称=\r\n交班模式=0\r\n"));
+        QVERIFY(WriteLines(QDir(folderPath()).filePath(QStringLiteral("InfoLog.ini")),
+                           {QStringLiteral("支付服务地址=%1/Zfmod/").arg(QString::fromStdString(service->BaseUrl()))}));
+        QVERIFY(WriteLines(QDir(folderPath()).filePath(QStringLiteral("setup.ini")),
+                           {QStringLiteral("站点信息=前台1号"), QStringLiteral("显示模式=1"),
+                            QStringLiteral("打印格式=1"), QStringLiteral("打印机名称="), QStringLiteral("交班模式=0")}));
         QVERIFY(!LoadDeployment(Settings(), ProgramFolder(folderPath())).has_value());
         QVERIFY(LoadSettings(Settings(), ProgramFolder(folderPath())));
         SigningContext context;
