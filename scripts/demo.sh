@@ -16,15 +16,7 @@ counterpart=$bin/tovan-counterpart
 # shellcheck source=../tests/e2e/payment/payment_session.sh
 . "$root/tests/e2e/payment/payment_session.sh"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT
+begin_run
 
 payment_fail() {
   echo "demo: $*" >&2

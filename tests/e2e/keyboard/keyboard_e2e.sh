@@ -4,22 +4,14 @@
 # field receives the text while keeping the focus.
 #   keyboard_e2e.sh KEYBOARD TARGET ARTIFACT_FOLDER
 set -euo pipefail
-# shellcheck source=../own_display.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../own_display.sh"
+# shellcheck source=../run_support.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../run_support.sh"
 
 keyboard=$1
 target=$2
 artifacts=$3
 mkdir -p "$artifacts"
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_run
 
 fail() {
   echo "FAIL: $*" >&2

@@ -21,16 +21,7 @@ fi
 
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.pdf
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT   # a time-out of the test run still ends what was started
+begin_run
 
 payment_fail() {
   echo "FAIL: $*" >&2

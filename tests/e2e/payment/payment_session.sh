@@ -6,8 +6,8 @@
 # Every wait is bounded; payment_fail is called with the reason when one runs out.
 # The caller owns `pids` (what it started) and kills them on exit.
 
-# shellcheck source=../own_display.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../own_display.sh"
+# shellcheck source=../run_support.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../run_support.sh"
 
 queue=TovanPDF
 receipt_width_pt=226.77   # 80 mm

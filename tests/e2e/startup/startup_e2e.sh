@@ -5,23 +5,15 @@
 # of the program then closes the first one.
 #   startup_e2e.sh TOVAN COUNTERPART SOURCE_ROOT ARTIFACT_FOLDER
 set -euo pipefail
-# shellcheck source=../own_display.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../own_display.sh"
+# shellcheck source=../run_support.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../run_support.sh"
 
 tovan=$1
 counterpart=$2
 root=$3
 artifacts=$4
 mkdir -p "$artifacts"
-work=$(mktemp -d)
-pids=()
-
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_run
 
 fail() {
   echo "FAIL: $*" >&2
