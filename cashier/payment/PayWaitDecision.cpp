@@ -11,14 +11,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString text(const Json &reply, const char *name) {
-    return MemberText(reply, name).value_or(QString());
-}
-
-long long fen(const Json &reply, const char *name) {
-    return FenMember(reply, name);
-}
-
 PollDecision close(const QString &reason) {
     PollDecision d;
     d.outcome = PollOutcome::Close;
@@ -36,12 +28,12 @@ PollDecision status(PollOutcome outcome, const QString &text) {
 PollDecision paid(const Json &reply) {
     PollDecision d;
     d.outcome = PollOutcome::Paid;
-    d.transactionId = text(reply, "transaction_id");
-    const long long total = fen(reply, "total_fee");
-    const long long cash = fen(reply, "cash_fee");
+    d.transactionId = TextMember(reply, "transaction_id");
+    const long long total = FenMember(reply, "total_fee");
+    const long long cash = FenMember(reply, "cash_fee");
     PaymentReceiptValues &r = d.receipt;
-    r.tradeTime = text(reply, "time_end");
-    r.merchantOrderNumber = text(reply, "out_trade_no");
+    r.tradeTime = TextMember(reply, "time_end");
+    r.merchantOrderNumber = TextMember(reply, "out_trade_no");
     r.transactionNumber = d.transactionId;
     r.paymentWay = QStringLiteral("微信");
     r.orderAmount = FenText(total);
@@ -60,11 +52,11 @@ PollDecision decidePoll(const QString &reply) {
     const auto json = PrepareReply(reply);
     if (!json || !json->is_object()) return close(kNoReplyData);
     if (!json->contains("return_code")) return close(QStringLiteral("响应数据有误"));
-    if (text(*json, "return_code") != QStringLiteral("SUCCESS")) return {};
-    if (text(*json, "result_code") != QStringLiteral("SUCCESS"))
-        return close(QStringLiteral("提示信息:") + text(*json, "err_code_des"));
+    if (TextMember(*json, "return_code") != QStringLiteral("SUCCESS")) return {};
+    if (TextMember(*json, "result_code") != QStringLiteral("SUCCESS"))
+        return close(QStringLiteral("提示信息:") + TextMember(*json, "err_code_des"));
     if (!json->contains("trade_state")) return close(QStringLiteral("订单状态数据有误"));
-    const QString state = text(*json, "trade_state");
+    const QString state = TextMember(*json, "trade_state");
     if (state == QStringLiteral("NOTPAY") || state == QStringLiteral("NOPAY"))
         return close(QStringLiteral("用户未支付订单！"));
     if (state == QStringLiteral("USERPAYING")) return status(PollOutcome::Continue, QStringLiteral("用户正在支付订单,请等待！"));
@@ -91,9 +83,9 @@ CloseOutcome decideClose(const QString &reply) {
     if (reply.isEmpty()) return CloseOutcome::Nothing;
     const auto json = PrepareReply(reply);
     if (!json || !json->is_object()) return CloseOutcome::Nothing;
-    if (text(*json, "return_code") == QStringLiteral("SUCCESS") && text(*json, "result_code") == QStringLiteral("SUCCESS"))
+    if (TextMember(*json, "return_code") == QStringLiteral("SUCCESS") && TextMember(*json, "result_code") == QStringLiteral("SUCCESS"))
         return CloseOutcome::Closed;
-    if (text(*json, "err_code") == QStringLiteral("ORDERPAID")) return CloseOutcome::OrderPaid;
+    if (TextMember(*json, "err_code") == QStringLiteral("ORDERPAID")) return CloseOutcome::OrderPaid;
     return CloseOutcome::AskToQuery;
 }
 

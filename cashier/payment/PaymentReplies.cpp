@@ -11,17 +11,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString text(const Json &reply, const char *name) {
-    return MemberText(reply, name).value_or(QString());
-}
-
-long long fen(const Json &reply, const char *name) {
-    return FenMember(reply, name);
-}
-
 // Alipay and fkfspay replies carry yuan as decimal texts.
 long long yuanAsFen(const Json &reply, const char *name) {
-    return std::llround(text(reply, name).trimmed().toDouble() * 100.0);
+    return std::llround(TextMember(reply, name).trimmed().toDouble() * 100.0);
 }
 
 QString jsonText(const Json &reply) {
@@ -52,6 +44,10 @@ std::optional<Json> readReply(const QString &reply, const char *keyMember, Reply
 
 }  // namespace
 
+QString TextMember(const nlohmann::ordered_json &reply, const char *name) {
+    return MemberText(reply, name).value_or(QString());
+}
+
 long long FenMember(const nlohmann::ordered_json &reply, const char *name) {
     if (!reply.is_object() || !reply.contains(name)) return 0;
     const Json &value = reply.at(name);
@@ -75,28 +71,28 @@ ReplyDecision DecideWeChatReply(const QString &reply, int successSeconds) {
         d.logReply = !d.notice.text.startsWith(kNoReplyData);
         return d;
     }
-    if (text(*json, "return_code") != QStringLiteral("SUCCESS")) {
-        d.notice = message(QStringLiteral("操作失败，提示信息:") + text(*json, "return_msg"));
+    if (TextMember(*json, "return_code") != QStringLiteral("SUCCESS")) {
+        d.notice = message(QStringLiteral("操作失败，提示信息:") + TextMember(*json, "return_msg"));
         return d;
     }
-    if (text(*json, "result_code") != QStringLiteral("SUCCESS")) {
-        if (text(*json, "err_code") == QStringLiteral("USERPAYING")) {
+    if (TextMember(*json, "result_code") != QStringLiteral("SUCCESS")) {
+        if (TextMember(*json, "err_code") == QStringLiteral("USERPAYING")) {
             d.outcome = ReplyOutcome::Waiting;
             return d;
         }
-        d.notice = message(QStringLiteral("微信刷卡失败:") + text(*json, "err_code_des"));
+        d.notice = message(QStringLiteral("微信刷卡失败:") + TextMember(*json, "err_code_des"));
         return d;
     }
     d.outcome = ReplyOutcome::Paid;
-    const bool memberCard = text(*json, "return_msg") == QStringLiteral("VIP");
+    const bool memberCard = TextMember(*json, "return_msg") == QStringLiteral("VIP");
     const QString name = memberCard ? QStringLiteral("会员卡") : QStringLiteral("微信");
-    d.notice = success(name + QStringLiteral("刷卡成功，订单号:") + text(*json, "transaction_id"), successSeconds);
-    const long long total = fen(*json, "total_fee");
-    const long long cash = fen(*json, "cash_fee");
+    d.notice = success(name + QStringLiteral("刷卡成功，订单号:") + TextMember(*json, "transaction_id"), successSeconds);
+    const long long total = FenMember(*json, "total_fee");
+    const long long cash = FenMember(*json, "cash_fee");
     PaymentReceiptValues &r = d.receipt;
-    r.tradeTime = text(*json, "time_end");
-    r.merchantOrderNumber = text(*json, "out_trade_no");
-    r.transactionNumber = text(*json, "transaction_id");
+    r.tradeTime = TextMember(*json, "time_end");
+    r.merchantOrderNumber = TextMember(*json, "out_trade_no");
+    r.transactionNumber = TextMember(*json, "transaction_id");
     r.paymentWay = name;
     r.orderAmount = FenText(total);
     r.merchantDiscount = QStringLiteral("0");
@@ -112,20 +108,20 @@ ReplyDecision DecideAlipayReply(const QString &reply, int successSeconds) {
     ReplyDecision d;
     const auto json = readReply(reply, "code", d);
     if (!json) return d;
-    if (text(*json, "msg") != QStringLiteral("Success")) {
+    if (TextMember(*json, "msg") != QStringLiteral("Success")) {
         const auto detail = MemberText(*json, "sub_msg");
-        d.notice = message(QStringLiteral("支付宝刷卡失败，提示信息:") + detail.value_or(text(*json, "msg")));
+        d.notice = message(QStringLiteral("支付宝刷卡失败，提示信息:") + detail.value_or(TextMember(*json, "msg")));
         return d;
     }
     d.outcome = ReplyOutcome::Paid;
-    d.notice = success(QStringLiteral("支付宝刷卡成功，订单号:") + text(*json, "trade_no"), successSeconds);
+    d.notice = success(QStringLiteral("支付宝刷卡成功，订单号:") + TextMember(*json, "trade_no"), successSeconds);
     const long long total = yuanAsFen(*json, "total_amount");
     const long long received = yuanAsFen(*json, "receipt_amount");
     const long long paid = yuanAsFen(*json, "buyer_pay_amount");
     PaymentReceiptValues &r = d.receipt;
-    r.tradeTime = text(*json, "gmt_payment");
-    r.merchantOrderNumber = text(*json, "out_trade_no");
-    r.transactionNumber = text(*json, "trade_no");
+    r.tradeTime = TextMember(*json, "gmt_payment");
+    r.merchantOrderNumber = TextMember(*json, "out_trade_no");
+    r.transactionNumber = TextMember(*json, "trade_no");
     r.paymentWay = QStringLiteral("支付宝");
     r.orderAmount = FenText(total);
     r.merchantDiscount = FenText(total - received);
@@ -141,26 +137,26 @@ ReplyDecision DecideCardReply(const QString &reply, int successSeconds) {
     ReplyDecision d;
     const auto json = readReply(reply, "result_code", d);
     if (!json) return d;
-    if (text(*json, "result_code") != QStringLiteral("SUCCESS")) {
-        d.notice = message(QStringLiteral("卡券消费失败，提示信息:") + text(*json, "return_msg"));
+    if (TextMember(*json, "result_code") != QStringLiteral("SUCCESS")) {
+        d.notice = message(QStringLiteral("卡券消费失败，提示信息:") + TextMember(*json, "return_msg"));
         return d;
     }
     d.outcome = ReplyOutcome::Paid;
-    d.notice = success(QStringLiteral("卡券消费成功，订单号:") + text(*json, "out_trade_no"), successSeconds);
-    const bool bossCard = text(*json, "return_msg") == QStringLiteral("L");
-    const QString total = FenText(fen(*json, "total_fee"));
+    d.notice = success(QStringLiteral("卡券消费成功，订单号:") + TextMember(*json, "out_trade_no"), successSeconds);
+    const bool bossCard = TextMember(*json, "return_msg") == QStringLiteral("L");
+    const QString total = FenText(FenMember(*json, "total_fee"));
     PaymentReceiptValues &r = d.receipt;
-    r.tradeTime = text(*json, "time_end");
-    r.merchantOrderNumber = text(*json, "out_trade_no");
+    r.tradeTime = TextMember(*json, "time_end");
+    r.merchantOrderNumber = TextMember(*json, "out_trade_no");
     r.transactionNumber = r.merchantOrderNumber;
     r.paymentWay = bossCard ? QStringLiteral("老总卡") : QStringLiteral("礼品卡");
     r.orderAmount = total;
     r.merchantDiscount = total;
     r.merchantReceived = QStringLiteral("0");
     r.discountCaption = bossCard ? QStringLiteral("卡号:") : QStringLiteral("优惠:");
-    r.discountValue = bossCard ? text(*json, "cardcode") : QStringLiteral("0");
+    r.discountValue = bossCard ? TextMember(*json, "cardcode") : QStringLiteral("0");
     r.paidCaption = bossCard ? QStringLiteral("姓名:") : QStringLiteral("用户实付:");
-    r.paidValue = bossCard ? text(*json, "names") : total;
+    r.paidValue = bossCard ? TextMember(*json, "names") : total;
     return d;
 }
 
@@ -168,16 +164,16 @@ ReplyDecision DecidePaymentTypeReply(const QString &reply, const QString &method
     ReplyDecision d;
     const auto json = readReply(reply, "code", d);
     if (!json) return d;
-    if (text(*json, "code") != QStringLiteral("0")) {
-        d.notice = message(text(*json, "msg"));
+    if (TextMember(*json, "code") != QStringLiteral("0")) {
+        d.notice = message(TextMember(*json, "msg"));
         return d;
     }
     d.outcome = ReplyOutcome::Paid;
-    d.tradeNumber = text(*json, "trade_no");
-    d.totalAmount = text(*json, "total_amount");
+    d.tradeNumber = TextMember(*json, "trade_no");
+    d.totalAmount = TextMember(*json, "total_amount");
     const QString total = FenText(yuanAsFen(*json, "total_amount"));
     PaymentReceiptValues &r = d.receipt;
-    r.tradeTime = text(*json, "time_end");
+    r.tradeTime = TextMember(*json, "time_end");
     r.merchantOrderNumber = d.tradeNumber;
     r.transactionNumber = d.tradeNumber;
     r.paymentWay = PaymentTypeName(methodId);

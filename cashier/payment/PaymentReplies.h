@@ -21,6 +21,9 @@ struct ReplyDecision {
     QString totalAmount;
 };
 
+// A text member of a reply; empty when it is missing.
+QString TextMember(const nlohmann::ordered_json &reply, const char *name);
+
 // A money member in fen: WeChat and member replies carry integers; a numeric text counts the same.
 long long FenMember(const nlohmann::ordered_json &reply, const char *name);
 
