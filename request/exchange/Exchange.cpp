@@ -3,9 +3,11 @@
 #include "Notices.h"
 #include "TextCodec.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 
 #include <memory>
 
@@ -24,6 +26,15 @@ QString failureText(const QNetworkReply &reply, bool abortedByUs) {
     default:
         return reply.errorString();
     }
+}
+
+// Requests of the program's main thread share one manager: its network thread starts once and its
+// connection to the service stays open between payments, so a payment does not wait for either.
+QNetworkAccessManager &mainThreadManager() {
+    static QPointer<QNetworkAccessManager> shared;
+    if (!shared)
+        shared = new QNetworkAccessManager(QCoreApplication::instance());
+    return *shared;
 }
 
 }  // namespace
@@ -62,9 +73,10 @@ ExchangeResult BlockingExchange::Send(const ExchangeRequest &request) {
         result.error = QStringLiteral("A request is already under way.");
         return result;
     }
-    // A manager per request: one connection per request, closed with the manager when the request
-    // ends, and usable from any thread.
-    QNetworkAccessManager manager;
+    // A worker thread runs one request and ends, so it keeps a manager of its own for that request.
+    const bool onMainThread = QCoreApplication::instance() && QThread::currentThread() == qApp->thread();
+    std::unique_ptr<QNetworkAccessManager> own(onMainThread ? nullptr : new QNetworkAccessManager);
+    QNetworkAccessManager &manager = own ? *own : mainThreadManager();
     aborted_ = false;
     bool begun = false;
     const auto begin = [this, &begun] {
