@@ -162,10 +162,42 @@ void SetMessageObserver(MessageObserver installed) {
     observer() = std::move(installed);
 }
 
+namespace {
+
+// Building the dialog (its pictures and its text field) takes longer than showing it, and a
+// payment's success notice should be on screen at once: one dialog is built ahead and reused.
+// A message that comes while it is on screen (a notice from a timer, say) gets one of its own.
+QPointer<tF_dialogbox> &spareDialog() {
+    static QPointer<tF_dialogbox> spare;
+    return spare;
+}
+
+void dropSpareDialog() {
+    delete spareDialog().data();
+}
+
+tF_dialogbox *takeDialog() {
+    PrepareMessageBox();
+    tF_dialogbox *spare = spareDialog();
+    return spare && !spare->isVisible() ? spare : new tF_dialogbox;
+}
+
+}  // namespace
+
+void PrepareMessageBox() {
+    if (!qApp || spareDialog())
+        return;
+    spareDialog() = new tF_dialogbox;
+    spareDialog()->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Widgets must go before the application does; post routines run first in its destructor.
+    qAddPostRoutine(dropSpareDialog);
+}
+
 int ShowMessageBox(const QString &text, int buttons, int seconds, QWidget *) {
     if (!qApp)
         return 0;
-    QPointer<tF_dialogbox> dialog = new tF_dialogbox;
+    QPointer<tF_dialogbox> dialog = takeDialog();
+    const bool spare = dialog == spareDialog();
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->Prepare(text, buttons, seconds);
     if (observer()) {
@@ -178,7 +210,8 @@ int ShowMessageBox(const QString &text, int buttons, int seconds, QWidget *) {
     }
     dialog->exec();
     const int code = dialog ? dialog->Code() : 0;
-    delete dialog.data();
+    if (!spare)
+        delete dialog.data();
     return code;
 }
 

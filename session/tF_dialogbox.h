@@ -66,6 +66,9 @@ struct ShownMessage {
 using MessageObserver = std::function<void(const ShownMessage &)>;
 void SetMessageObserver(MessageObserver observer);
 
+// Builds the message dialog ahead of its first message, so that message appears without delay.
+void PrepareMessageBox();
+
 // Shows the message modally and returns the code of the button pressed: 0 for the one button of
 // set 1, 1 or 2 for the buttons of set 2; 0 when the dialog could not be shown.
 int ShowMessageBox(const QString &text, int buttons = 1, int seconds = 0, QWidget *owner = nullptr);

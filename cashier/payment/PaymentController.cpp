@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace tovan {
 
@@ -76,6 +77,9 @@ PaymentController::PaymentController(QWidget *form, PaymentHost host, ProgramFol
         connect(button, &QToolButton::clicked, this, &PaymentController::spd_fkfs1Click);
     }
     showCoupons();
+    // Once the cashier page is up, the message dialog is built, so the first payment's notice
+    // does not wait for it.
+    QTimer::singleShot(0, this, [] { PrepareMessageBox(); });
 }
 
 PaymentController::~PaymentController() = default;

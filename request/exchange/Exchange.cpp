@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QThread>
 
@@ -28,12 +29,19 @@ QString failureText(const QNetworkReply &reply, bool abortedByUs) {
     }
 }
 
-// Requests of the program's main thread share one manager: its network thread starts once and its
-// connection to the service stays open between payments, so a payment does not wait for either.
+// The terminal talks to its services directly: no proxy, and so no proxy lookup per request.
+QNetworkAccessManager *newManager(QObject *parent) {
+    auto *manager = new QNetworkAccessManager(parent);
+    manager->setProxy(QNetworkProxy::NoProxy);
+    return manager;
+}
+
+// Requests of the program's main thread share one manager: its network thread starts once, so a
+// payment does not wait for it.
 QNetworkAccessManager &mainThreadManager() {
     static QPointer<QNetworkAccessManager> shared;
     if (!shared)
-        shared = new QNetworkAccessManager(QCoreApplication::instance());
+        shared = newManager(QCoreApplication::instance());
     return *shared;
 }
 
@@ -75,7 +83,7 @@ ExchangeResult BlockingExchange::Send(const ExchangeRequest &request) {
     }
     // A worker thread runs one request and ends, so it keeps a manager of its own for that request.
     const bool onMainThread = QCoreApplication::instance() && QThread::currentThread() == qApp->thread();
-    std::unique_ptr<QNetworkAccessManager> own(onMainThread ? nullptr : new QNetworkAccessManager);
+    std::unique_ptr<QNetworkAccessManager> own(onMainThread ? nullptr : newManager(nullptr));
     QNetworkAccessManager &manager = own ? *own : mainThreadManager();
     aborted_ = false;
     bool begun = false;

@@ -31,6 +31,8 @@ QNetworkRequest MakeNetworkRequest(const QUrl &url) {
     request.setRawHeader("Accept", kAcceptHeader);
     request.setRawHeader("User-Agent", kUserAgentHeader);
     request.setRawHeader("Accept-Encoding", kAcceptEncodingHeader);
+    // One connection per request, closed once its reply is in.
+    request.setRawHeader("Connection", "close");
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
