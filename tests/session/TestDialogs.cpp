@@ -107,6 +107,28 @@ private slots:
         QCOMPARE(ShowMessageBox(QStringLiteral("two"), 2, 4), 2);
     }
 
+    // The reused dialog is on screen when a second message comes: that one gets a dialog of its
+    // own, and each message returns its own answer.
+    void aMessageDuringAnotherGetsItsOwnDialog() {
+        tF_dialogbox *outer = nullptr;
+        int innerCode = -1;
+        observe([&](tF_dialogbox &dialog) {
+            if (!outer) {
+                outer = &dialog;
+                innerCode = ShowMessageBox(QStringLiteral("inner"), 2, 0);
+                QVERIFY(outer->isVisible());
+                QCOMPARE(outer->Memo1->toPlainText(), QStringLiteral("outer"));
+                outer->spb_1->click();
+            } else {
+                QVERIFY(&dialog != outer);
+                dialog.spb_2->click();
+            }
+        });
+        QCOMPARE(ShowMessageBox(QStringLiteral("outer"), 2, 0), 1);
+        QCOMPARE(innerCode, 2);
+        QCOMPARE(shown_.size(), 2);
+    }
+
     void keysInTheText_data() {
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("key");
