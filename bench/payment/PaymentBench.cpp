@@ -165,6 +165,8 @@ int main(int argc, char **argv) {
             receiptHanded = {};
             main.Edit1->setText(kAmount);
             main.Edit2->setText(kCode);
+            // What the cashier typed is on screen before the pay button is pressed.
+            QCoreApplication::processEvents();
             measuring = run >= kWarmUp;
             const Clock::time_point pressed = Clock::now();
             main.btn_close->click();

@@ -1,48 +1,17 @@
 #include "Exchange.h"
 
+#include "HttpTransfer.h"
 #include "Notices.h"
 #include "TextCodec.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QThread>
-
-#include <memory>
 
 namespace tovan {
 
 namespace {
 
-QString failureText(const QNetworkReply &reply, bool abortedByUs) {
-    switch (reply.error()) {
-    case QNetworkReply::OperationCanceledError:
-        // The transfer time-out cancels the reply the same way an abort does.
-        return abortedByUs ? reply.errorString() : TimeoutErrorText();
-    case QNetworkReply::RemoteHostClosedError:
-        // The payment windows tell a connection cut off by the service by this text.
-        return QStringLiteral("Connection Closed Gracefully.");
-    default:
-        return reply.errorString();
-    }
-}
-
-// The terminal talks to its services directly: no proxy, and so no proxy lookup per request.
-QNetworkAccessManager *newManager(QObject *parent) {
-    auto *manager = new QNetworkAccessManager(parent);
-    manager->setProxy(QNetworkProxy::NoProxy);
-    return manager;
-}
-
-// Requests of the program's main thread share one manager: its network thread starts once, so a
-// payment does not wait for it.
-QNetworkAccessManager &mainThreadManager() {
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared)
-        shared = newManager(QCoreApplication::instance());
-    return *shared;
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 }  // namespace
@@ -58,14 +27,12 @@ BlockingExchange::~BlockingExchange() {
 }
 
 bool BlockingExchange::IsOpen() const {
-    return !reply_.isNull() && !reply_->isFinished();
+    return !transfer_.isNull() && transfer_->IsRunning();
 }
 
 void BlockingExchange::Abort() {
-    if (IsOpen()) {
-        aborted_ = true;
-        reply_->abort();
-    }
+    if (IsOpen())
+        transfer_->Abort();
 }
 
 ExchangeResult BlockingExchange::SendAndReport(const ExchangeRequest &request) {
@@ -81,51 +48,46 @@ ExchangeResult BlockingExchange::Send(const ExchangeRequest &request) {
         result.error = QStringLiteral("A request is already under way.");
         return result;
     }
-    // A worker thread runs one request and ends, so it keeps a manager of its own for that request.
-    const bool onMainThread = QCoreApplication::instance() && QThread::currentThread() == qApp->thread();
-    std::unique_ptr<QNetworkAccessManager> own(onMainThread ? nullptr : newManager(nullptr));
-    QNetworkAccessManager &manager = own ? *own : mainThreadManager();
-    aborted_ = false;
     bool begun = false;
-    const auto begin = [this, &begun] {
-        if (!begun) {
-            begun = true;
-            emit workBegin();
-        }
-    };
-
     QUrl url(request.url);
     QByteArray method = request.method == ExchangeRequest::Method::Get ? QByteArray("GET") : QByteArray("POST");
     QByteArray body = request.body;
     for (int redirects = 0;; ++redirects) {
-        const QNetworkRequest networkRequest = MakeNetworkRequest(url);
-        std::unique_ptr<QNetworkReply> reply(method == "GET" ? manager.get(networkRequest)
-                                                             : manager.sendCustomRequest(networkRequest, method, body));
-        reply_ = reply.get();
-        connect(reply.get(), &QNetworkReply::metaDataChanged, this, begin);
-        connect(reply.get(), &QNetworkReply::readyRead, this, begin);
+        HttpTransfer transfer;
+        transfer_ = &transfer;
+        connect(&transfer, &HttpTransfer::begun, this, [this, &begun] {
+            if (!std::exchange(begun, true))
+                emit workBegin();
+        });
         QEventLoop loop;
-        connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
+        connect(&transfer, &HttpTransfer::finished, &loop, &QEventLoop::quit);
+        transfer.Start(url, method, body);
+        if (transfer.IsRunning())
             loop.exec();
-        reply->disconnect(this);
+        transfer_.clear();
 
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError) {
-            result.error = failureText(*reply, aborted_);
+        if (!transfer.Error().isEmpty()) {
+            result.error = transfer.Error();
             return result;
         }
-        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-        if (request.redirects == Redirects::Keep || target.isEmpty()) {
+        const HttpReplyParser &reply = transfer.Reply();
+        result.status = reply.Status();
+        const QByteArray location = reply.Header("Location");
+        if (request.redirects == Redirects::Keep || !isRedirect(result.status) || location.isEmpty()) {
+            // As the services' own client did: an error status is a failure named by its status line.
+            if (result.status >= 400) {
+                result.error = QString::fromLatin1(reply.StatusLine());
+                return result;
+            }
             result.ok = true;
-            result.body = reply->readAll();
+            result.body = reply.Body();
             return result;
         }
         if (redirects == kMaxRedirects) {
             result.error = TooManyRedirectsText();
             return result;
         }
-        const QUrl next = url.resolved(target);
+        const QUrl next = url.resolved(QUrl::fromEncoded(location));
         if (url.scheme() == QStringLiteral("https") && next.scheme() != QStringLiteral("https")) {
             result.error = QStringLiteral("Insecure redirect to %1.").arg(next.toString());
             return result;

@@ -7,10 +7,9 @@
 #include <QPointer>
 #include <QString>
 
-class QNetworkReply;
-class QEventLoop;
-
 namespace tovan {
+
+class HttpTransfer;
 
 // One request to a service: a GET of a signed or plain address, or a POST of a text body sent as
 // its bytes without a content type.
@@ -62,8 +61,7 @@ signals:
     void workBegin();
 
 private:
-    QPointer<QNetworkReply> reply_;
-    bool aborted_ = false;
+    QPointer<HttpTransfer> transfer_;
 };
 
 }  // namespace tovan

@@ -26,22 +26,24 @@ QString TooManyRedirectsText() {
     return QStringLiteral("Too many redirects (more than %1).").arg(kMaxRedirects);
 }
 
-QNetworkRequest MakeNetworkRequest(const QUrl &url) {
-    QNetworkRequest request{url};
-    request.setRawHeader("Accept", kAcceptHeader);
-    request.setRawHeader("User-Agent", kUserAgentHeader);
-    request.setRawHeader("Accept-Encoding", kAcceptEncodingHeader);
+QByteArray RequestHead(const QByteArray &method, const QUrl &url, qsizetype bodySize) {
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    // GET speaks HTTP/1.1; a POST goes as HTTP/1.0, as the services have always been spoken to.
+    const bool post = method == "POST";
+    QByteArray head = method + ' ' + target + (post ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
+    head += "Host: " + url.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toLatin1() + "\r\n";
+    head += QByteArray("Accept: ") + kAcceptHeader + "\r\n";
+    head += QByteArray("User-Agent: ") + kUserAgentHeader + "\r\n";
+    head += QByteArray("Accept-Encoding: ") + kAcceptEncodingHeader + "\r\n";
     // One connection per request, closed once its reply is in.
-    request.setRawHeader("Connection", "close");
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    // Redirects are followed by the exchange itself: Qt's own limit lets more hops through than it is given.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(TransportTimeoutMs());
-    return request;
+    head += "Connection: close\r\n";
+    if (post || bodySize > 0)
+        head += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
+    return head + "\r\n";
 }
 
 }  // namespace tovan

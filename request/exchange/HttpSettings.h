@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QNetworkRequest>
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -9,7 +9,7 @@ namespace tovan {
 // The HTTP client settings shared by every request of the terminal.
 inline constexpr const char *kAcceptHeader = "text/html, */*";
 inline constexpr const char *kUserAgentHeader = "Mozilla/3.0 (compatible; Indy Library)";
-// The terminal never asks for compressed replies; naming "identity" also keeps Qt from asking.
+// The terminal never asks for compressed replies.
 inline constexpr const char *kAcceptEncodingHeader = "identity";
 inline constexpr int kMaxRedirects = 15;
 
@@ -24,6 +24,8 @@ void SetTransportTimeoutMs(int milliseconds);
 QString TimeoutErrorText();
 QString TooManyRedirectsText();
 
-QNetworkRequest MakeNetworkRequest(const QUrl &url);
+// The request line and header fields of a request to the address, the blank line included; a
+// body of bodySize bytes follows them as it is, without a content type.
+QByteArray RequestHead(const QByteArray &method, const QUrl &url, qsizetype bodySize);
 
 }  // namespace tovan

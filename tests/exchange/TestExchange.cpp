@@ -190,6 +190,10 @@ private slots:
         const ExchangeResult result = BlockingExchange().Send(
             post ? ExchangeRequest::Post(url, R"({"a":1})", Redirects::Keep) : ExchangeRequest::Get(url));
         QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(seen.startsWith(post ? "POST /Zfmod/zfmod/getmember.php HTTP/1.0\r\n"
+                                     : "GET /Zfmod/zfmod/getmember.php HTTP/1.1\r\n"));
+        QVERIFY(seen.contains(QStringLiteral("\r\nHost: 127.0.0.1:%1\r\n").arg(server.serverPort()).toLatin1()));
+        QVERIFY(seen.contains("\r\nConnection: close\r\n"));
         QVERIFY(seen.contains("\r\nAccept: text/html, */*\r\n"));
         QVERIFY(seen.contains("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"));
         QVERIFY(seen.contains("\r\nAccept-Encoding: identity\r\n"));
@@ -198,6 +202,31 @@ private slots:
         QVERIFY(!seen.contains("Cookie"));
         if (post)
             QVERIFY(seen.endsWith("\r\n\r\n{\"a\":1}"));
+    }
+
+    // Replies framed by chunks or by the end of the connection, as a plain socket server sends them.
+    void repliesFramedByChunksOrByTheClose_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                               "4\r\n{\"a\"\r\n3\r\n:1}\r\n0\r\n\r\n");
+        QTest::newRow("until the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\n{\"a\":1}");
+    }
+    void repliesFramedByChunksOrByTheClose() {
+        QFETCH(QByteArray, reply);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, reply] {
+                socket->readAll();
+                socket->write(reply);
+                socket->disconnectFromHost();
+            });
+        });
+        const ExchangeResult result =
+            BlockingExchange().Send(ExchangeRequest::Get(QStringLiteral("http://127.0.0.1:%1/x.php").arg(server.serverPort())));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.body, QByteArray("{\"a\":1}"));
     }
 
     void postSendsTheBodyBytes() {
