@@ -8,7 +8,9 @@
 // the receipt is handed over. Terminal overhead = (button → request on the wire) + (reply sent
 // → receipt handed to the printer). The round trip is a plain cpp-httplib GET of a freshly
 // signed payment address of the same kind, through the same relay; it is also timed asking for
-// compressed replies as Qt's client does, which the counterpart then compresses.
+// compressed replies, which the counterpart then compresses (the terminal asks for none).
+// Before each press the typed amount and code are painted, as they are on screen before a
+// cashier presses pay.
 // Run: bench_payment [--no-render]
 #include <httplib.h>
 
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "AppSettings.h"
@@ -114,7 +117,8 @@ int main(int argc, char **argv) {
     SigningContext context;
     context.requestKey = Settings().Deploy.keys.requestKey;
     context.tokenKey = Settings().Deploy.keys.tokenKey;
-    const ExchangeResult reply = BlockingExchange().Send(ExchangeRequest::Get(QString::fromStdString(
+    BlockingExchange loginExchange;
+    const ExchangeResult reply = loginExchange.Send(ExchangeRequest::Get(QString::fromStdString(
         Getloginusers(context, Settings().ServiceBase.toStdString(), "1001", "123456", "loginhx"))));
     const LoginOutcome login = EvaluateLoginReply(reply.Text(), QStringLiteral("1001"));
     if (!reply.ok || !login.session) return fail("the demo cashier cannot log in");
@@ -150,8 +154,34 @@ int main(int argc, char **argv) {
     };
     AttachPayment(main, folder, std::move(host));
 
+    // The plain round trip: the same kind of signed payment address, a new order each time, as a
+    // bare GET (or with the given header fields). Timed right after each payment, so both meet the
+    // same state of the machine.
+    httplib::Client client("127.0.0.1", relay.Port());
+    client.set_keep_alive(true);
+    client.set_url_encode(false);
+    const auto roundTrip = [&](const httplib::Headers &headers) -> std::optional<double> {
+        CodePaymentInput input;
+        input.amount = kAmount;
+        input.code = kCode;
+        input.orderNumber = NextOrderNumber(Settings().Deploy.links);
+        const PaymentRequest request = BuildCodePayment(input, Session(), Settings(), PaymentSigning(Settings()));
+        const QUrl url(request.request.url);
+        const std::string target = url.path(QUrl::FullyEncoded).toStdString() +
+                                   (url.hasQuery() ? "?" + url.query(QUrl::FullyEncoded).toStdString() : "");
+        service.ClearRequests();
+        const Clock::time_point sent = Clock::now();
+        const auto answer = client.Get(target.c_str(), headers);
+        const Clock::time_point answered = Clock::now();
+        const auto requests = service.Requests();
+        if (!answer || answer->status != 200 || answer->body.find("SUCCESS") == std::string::npos ||
+            requests.size() != 1 || !requests[0].signatureValid)
+            return std::nullopt;
+        return micros(answered - sent);
+    };
+
     struct Payments {
-        Figures before, wire, toNotice, toReceipt, overhead;
+        Figures before, wire, toNotice, toReceipt, overhead, overheadToNotice, roundTrip;
         int skipped = 0;
     };
     // `noticeSeconds` is setup.ini's success notice time; "0" shows no notice at all.
@@ -181,10 +211,17 @@ int main(int argc, char **argv) {
             if (run < kWarmUp) continue;
             out.before.values.push_back(micros(relay.RequestArrived() - pressed));
             out.wire.values.push_back(micros(relay.ReplySent() - relay.RequestArrived()));
-            if (withNotice) out.toNotice.values.push_back(micros(noticeShown - relay.ReplySent()));
+            if (withNotice) {
+                out.toNotice.values.push_back(micros(noticeShown - relay.ReplySent()));
+                out.overheadToNotice.values.push_back(micros(relay.RequestArrived() - pressed) +
+                                                      micros(noticeShown - relay.ReplySent()));
+            }
             out.toReceipt.values.push_back(micros(receiptHanded - relay.ReplySent()));
             out.overhead.values.push_back(micros(relay.RequestArrived() - pressed) +
                                           micros(receiptHanded - relay.ReplySent()));
+            const std::optional<double> plain = roundTrip({});
+            if (!plain) return false;
+            out.roundTrip.values.push_back(*plain);
         }
         return true;
     };
@@ -192,58 +229,37 @@ int main(int argc, char **argv) {
     if (!measure(QStringLiteral("2"), noticed)) return fail(qPrintable(QStringLiteral("the payment failed: ") + notice));
     if (!measure(QStringLiteral("0"), silent)) return fail("the payment without a notice failed");
 
-    // The plain round trip: the same kind of signed payment address, a new order each time; once
-    // as a bare GET, once asking for the compressed replies that Qt's client asks for.
-    httplib::Client client("127.0.0.1", relay.Port());
-    client.set_keep_alive(true);
-    client.set_url_encode(false);
-    const auto roundTrips = [&](const httplib::Headers &headers, Figures &out) {
-        for (int run = 0; run < kWarmUp + kRuns; ++run) {
-            CodePaymentInput input;
-            input.amount = kAmount;
-            input.code = kCode;
-            input.orderNumber = NextOrderNumber(Settings().Deploy.links);
-            const PaymentRequest request = BuildCodePayment(input, Session(), Settings(), PaymentSigning(Settings()));
-            const QUrl url(request.request.url);
-            const std::string target = url.path(QUrl::FullyEncoded).toStdString() +
-                                       (url.hasQuery() ? "?" + url.query(QUrl::FullyEncoded).toStdString() : "");
-            service.ClearRequests();
-            const Clock::time_point sent = Clock::now();
-            const auto answer = client.Get(target.c_str(), headers);
-            const Clock::time_point answered = Clock::now();
-            const auto requests = service.Requests();
-            if (!answer || answer->status != 200 || answer->body.find("SUCCESS") == std::string::npos ||
-                requests.size() != 1 || !requests[0].signatureValid)
-                return false;
-            if (run >= kWarmUp) out.values.push_back(micros(answered - sent));
-        }
-        return true;
-    };
-    Figures roundTrip, compressedRoundTrip;
-    if (!roundTrips({}, roundTrip) ||
-        !roundTrips({{"Accept-Encoding", "gzip, deflate, br"}}, compressedRoundTrip))
-        return fail("the plain round trip was not a paid payment");
+
+    Figures compressedRoundTrip;
+    for (int run = 0; run < kWarmUp + kRuns; ++run) {
+        const std::optional<double> compressed = roundTrip({{"Accept-Encoding", "gzip, deflate, br"}});
+        if (!compressed) return fail("the plain round trip was not a paid payment");
+        if (run >= kWarmUp) compressedRoundTrip.values.push_back(*compressed);
+    }
     SetMessageObserver({});
 
     const auto row = [](const char *what, Figures &f) {
-        std::printf("  %-52s %9.0f %9.0f\n", what, f.median(), f.p90());
+        std::printf("  %-62s %9.0f %9.0f\n", what, f.median(), f.p90());
     };
-    const double roundTripMedian = roundTrip.median();
-    std::printf("code payment on the main window, WeChat paid at once; %d runs after %d warm-up each\n", kRuns, kWarmUp);
-    std::printf("  %-52s %9s %9s\n", "microseconds", "median", "p90");
+    std::printf("code payment on the main window, WeChat paid at once; %d runs after %d warm-up each,\n"
+                "each followed by a plain HTTP GET of the same request kind through the same relay\n", kRuns, kWarmUp);
+    std::printf("  %-62s %9s %9s\n", "microseconds", "median", "p90");
     const auto report = [&](const char *title, Payments &p, bool withNotice) {
         std::printf("%s (%d skipped: other requests on the wire)\n", title, p.skipped);
         row("pay button -> request on the wire", p.before);
         row("request on the wire -> reply sent (service)", p.wire);
         if (withNotice) row("reply sent -> success notice on screen", p.toNotice);
         row("reply sent -> receipt handed to the printer", p.toReceipt);
+        if (withNotice) row("terminal overhead to the notice (button->wire + reply->notice)", p.overheadToNotice);
         row("terminal overhead (button->wire + reply->receipt)", p.overhead);
-        std::printf("  ratio terminal overhead / round trip: %.2f (goal <= 1)\n", p.overhead.median() / roundTripMedian);
+        row("plain round trip: GET -> whole reply", p.roundTrip);
+        if (withNotice)
+            std::printf("  ratio overhead to the notice / round trip: %.2f\n", p.overheadToNotice.median() / p.roundTrip.median());
+        std::printf("  ratio terminal overhead / round trip: %.2f (goal <= 1)\n", p.overhead.median() / p.roundTrip.median());
     };
     report("success notice shown (2 s, answered at once)", noticed, true);
     report("no success notice (0 s)", silent, false);
-    std::printf("plain HTTP round trip, same request kind, same relay\n");
-    row("GET -> whole reply", roundTrip);
+    std::printf("plain HTTP round trip asking for compressed replies (the terminal asks for none)\n");
     row("GET with Accept-Encoding: gzip, deflate, br", compressedRoundTrip);
     std::printf("after the hand-over (not terminal overhead)\n");
     if (render) row("receipt filled and rendered as PDF", rendering);

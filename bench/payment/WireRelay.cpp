@@ -79,6 +79,8 @@ void WireRelay::serve() {
         }
         if (poll(watched.data(), watched.size(), -1) < 0) continue;
         if (watched[0].revents) break;
+        // A connection accepted now joins the poll set next time round.
+        const size_t polled = pairs.size();
         if (watched[1].revents & POLLIN) {
             const int client = accept(listener_, nullptr, nullptr);
             const int service = socket(AF_INET, SOCK_STREAM, 0);
@@ -97,7 +99,7 @@ void WireRelay::serve() {
         for (size_t i = 0; i < pairs.size(); ++i) {
             const Pair p = pairs[i];
             bool alive = true;
-            for (int side = 0; side < 2 && alive; ++side) {
+            for (int side = 0; side < 2 && alive && i < polled; ++side) {
                 if (!watched[2 + 2 * i + static_cast<size_t>(side)].revents) continue;
                 const int from = side == 0 ? p.client : p.service;
                 const int to = side == 0 ? p.service : p.client;
