@@ -1,7 +1,5 @@
 #include "StartupWarmUp.h"
 
-#include <fontconfig/fontconfig.h>
-
 namespace tovan::platform {
 
 StartupWarmUp::StartupWarmUp(std::function<void()> work) : thread_(std::move(work)) {}
@@ -13,10 +11,6 @@ StartupWarmUp::~StartupWarmUp() {
 void StartupWarmUp::Wait() {
     if (thread_.joinable())
         thread_.join();
-}
-
-void LoadFontConfiguration() {
-    FcInit();
 }
 
 }  // namespace tovan::platform

@@ -20,9 +20,4 @@ private:
     std::thread thread_;
 };
 
-// Loads the system's font configuration, which the first text field needs before its window
-// can appear. Safe beside the toolkit's own use: fontconfig keeps one configuration and drops a
-// second one loaded in a race.
-void LoadFontConfiguration();
-
 }  // namespace tovan::platform

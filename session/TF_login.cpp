@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +27,43 @@ const QString kLoginFile = QStringLiteral("login.kvx");
 const QString kUpdaterName = QStringLiteral("Upgrader");
 const QString kKeyboardName = QStringLiteral("keyboard");
 constexpr int kDebugLogHeight = 170;
+
+QFont pixelFont(int pixels) {
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    return font;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+// A flat button with rounded corners and white text, darker while pressed. Drawn here rather than
+// by a style sheet: the first style sheet costs the start several milliseconds.
+class FlatButton : public QPushButton {
+public:
+    FlatButton(const QString &text, QColor face, QColor pressed, QWidget *parent)
+        : QPushButton(text, parent), face_(face), pressed_(pressed) {
+        setFont(pixelFont(15));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? pressed_ : face_);
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor face_;
+    QColor pressed_;
+};
 }  // namespace
 
 // The login window's one-request worker: everything it needs is copied in before it starts.
@@ -78,27 +116,17 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     Lab_NAME->setObjectName(QStringLiteral("Lab_NAME"));
     Lab_NAME->setGeometry(190, 8, 124, 20);
     Lab_NAME->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Lab_NAME->setStyleSheet(QStringLiteral("color: white; font-size: 12px;"));
+    Lab_NAME->setFont(pixelFont(12));
+    setTextColour(Lab_NAME, Qt::white);
 
     const auto caption = [this](const QString &text, int y) {
         auto *label = new QLabel(text, this);
         label->setGeometry(30, y, 56, 30);
-        label->setStyleSheet(QStringLiteral("color: #1b2a3a; font-size: 14px;"));
+        label->setFont(pixelFont(14));
+        setTextColour(label, QColor(0x1b, 0x2a, 0x3a));
     };
     caption(QStringLiteral("账号"), 50);
     caption(QStringLiteral("密码"), 90);
-
-    mysales = new QLineEdit(this);
-    mysales->setObjectName(QStringLiteral("mysales"));
-    mysales->setGeometry(86, 50, 204, 30);
-    mypassword = new QLineEdit(this);
-    mypassword->setObjectName(QStringLiteral("mypassword"));
-    mypassword->setEchoMode(QLineEdit::Password);
-    mypassword->setGeometry(86, 90, 204, 30);
-    for (QLineEdit *edit : {mysales, mypassword})
-        edit->setStyleSheet(QStringLiteral("font-size: 15px; padding: 2px 4px;"));
-    connect(mysales, &QLineEdit::returnPressed, this, [this] { mypassword->setFocus(); });
-    connect(mypassword, &QLineEdit::returnPressed, this, [this] { BitBtn1->click(); });
 
     CheckBox1 = new QCheckBox(QStringLiteral("记住密码"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -112,16 +140,12 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     SpeedButton3->setFocusPolicy(Qt::NoFocus);
     connect(SpeedButton3, &QToolButton::clicked, this, &TF_login::SpeedButton3Click);
 
-    BitBtn1 = new QPushButton(QStringLiteral("登录"), this);
+    BitBtn1 = new FlatButton(QStringLiteral("登录"), QColor(0x3a, 0x80, 0xd0), QColor(0x1f, 0x5f, 0xa8), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(40, 160, 115, 36);
-    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn2 = new FlatButton(QStringLiteral("退出"), QColor(0x8a, 0x99, 0xab), QColor(0x6d, 0x7a, 0x8a), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(170, 160, 115, 36);
-    BitBtn1->setStyleSheet(QStringLiteral("QPushButton { background: #3a80d0; color: white; font-size: 15px; "
-                                          "border-radius: 6px; } QPushButton:pressed { background: #1f5fa8; }"));
-    BitBtn2->setStyleSheet(QStringLiteral("QPushButton { background: #8a99ab; color: white; font-size: 15px; "
-                                          "border-radius: 6px; } QPushButton:pressed { background: #6d7a8a; }"));
     connect(BitBtn1, &QPushButton::clicked, this, &TF_login::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TF_login::BitBtn2Click);
 
@@ -132,13 +156,6 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     Lab_CNT->setObjectName(QStringLiteral("Lab_CNT"));
     Lab_CNT->setGeometry(256, 206, 50, 20);
     Lab_CNT->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    Memo2 = new QPlainTextEdit(this);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setReadOnly(true);
-    Memo2->setGeometry(0, 238, 325, kDebugLogHeight);
-    Memo2->hide();
-    debugLog_ = std::make_shared<tovan::LoginDebugLog>(Memo2);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -152,6 +169,36 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     }
 }
 
+void TF_login::buildTextAreas() {
+    mysales = new QLineEdit(this);
+    mysales->setObjectName(QStringLiteral("mysales"));
+    mysales->setGeometry(86, 50, 204, 30);
+    mypassword = new QLineEdit(this);
+    mypassword->setObjectName(QStringLiteral("mypassword"));
+    mypassword->setEchoMode(QLineEdit::Password);
+    mypassword->setGeometry(86, 90, 204, 30);
+    for (QLineEdit *edit : {mysales, mypassword}) {
+        edit->setFont(pixelFont(15));
+        edit->setTextMargins(4, 0, 4, 0);
+        edit->show();
+    }
+    connect(mysales, &QLineEdit::returnPressed, this, [this] { mypassword->setFocus(); });
+    connect(mypassword, &QLineEdit::returnPressed, this, [this] { BitBtn1->click(); });
+
+    Memo2 = new QPlainTextEdit(this);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setReadOnly(true);
+    Memo2->setGeometry(0, 238, 325, kDebugLogHeight);
+    debugLog_ = std::make_shared<tovan::LoginDebugLog>(Memo2);
+    showDebugLog();
+    FormActivate();
+}
+
+void TF_login::showDebugLog() {
+    Memo2->setVisible(debugging_);
+    debugLog_->SetEnabled(debugging_);
+}
+
 QString TF_login::updaterPath() const {
     return folder_.FilePath(kUpdaterName);
 }
@@ -162,7 +209,7 @@ tovan::SigningContext TF_login::signingContext() const {
     context.requestKey = settings.Deploy.keys.requestKey;
     context.tokenKey = settings.Deploy.keys.tokenKey;
     context.fallbackBase = settings.ServiceBase.toStdString();
-    context.debugLog = debugLog_->Enabled() ? debugLog_.get() : nullptr;
+    context.debugLog = debugLog_ && debugLog_->Enabled() ? debugLog_.get() : nullptr;
     return context;
 }
 
@@ -190,10 +237,8 @@ void TF_login::startWorker(int kind) {
 }
 
 void TF_login::showEvent(QShowEvent *event) {
-    const bool debugging = folder_.Has(QStringLiteral("test.kvx"));
-    Memo2->setVisible(debugging);
-    debugLog_->SetEnabled(debugging);
-    setFixedSize(325, debugging ? 238 + kDebugLogHeight : 238);
+    debugging_ = folder_.Has(QStringLiteral("test.kvx"));
+    setFixedSize(325, debugging_ ? 238 + kDebugLogHeight : 238);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->size().width() / 2 - width() / 2, screen->size().height() / 2 - height() / 2);
     if (splash_) {
@@ -202,13 +247,21 @@ void TF_login::showEvent(QShowEvent *event) {
     }
     QWidget::showEvent(event);
     const bool loaded = tovan::LoadSettings(tovan::Settings(), folder_);
-    FormActivate();
+    if (mysales) {
+        showDebugLog();
+        FormActivate();
+    } else {
+        // Laying out text loads the fonts, several milliseconds: the text areas are made by the first
+        // event after the window is shown (its map request has gone to the display by then), still
+        // before its first frame is painted.
+        QMetaObject::invokeMethod(this, &TF_login::buildTextAreas, Qt::QueuedConnection);
+    }
     if (!loaded)
         QTimer::singleShot(0, this, [] { tovan::ShowMessageBox(QStringLiteral("配置文件异常！")); });
 }
 
 void TF_login::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && mysales)
         FormActivate();
     QWidget::changeEvent(event);
 }

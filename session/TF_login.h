@@ -38,8 +38,10 @@ public:
     bool Busy() const { return Timer1->isActive(); }
 
     QLabel *Image1;
-    QLineEdit *mysales;
-    QLineEdit *mypassword;
+    // The text fields and the debug log area: made by the first event after the window is first
+    // shown, before its first frame (laying out their text loads the fonts).
+    QLineEdit *mysales = nullptr;
+    QLineEdit *mypassword = nullptr;
     QCheckBox *CheckBox1;
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
@@ -47,7 +49,7 @@ public:
     QLabel *Lab_NAME;
     QLabel *Label1;
     QLabel *Lab_CNT;
-    QPlainTextEdit *Memo2;
+    QPlainTextEdit *Memo2 = nullptr;
     QTimer *Timer1;
 
 signals:
@@ -72,6 +74,8 @@ private:
 
     enum Kind { VersionKind = 0, LoginKind = 1 };
 
+    void buildTextAreas();
+    void showDebugLog();
     tovan::SigningContext signingContext() const;
     void startWait(const QString &status);
     void startWorker(int kind);
@@ -83,8 +87,10 @@ private:
 
     tovan::ProgramFolder folder_;
     tovan::DotsWaitDisplay wait_;
-    // Shared with the workers, which may outlive the window at the end of the program.
+    // Shared with the workers, which may outlive the window at the end of the program. Made with
+    // its text area; the version check, which may start before, writes no lines.
     std::shared_ptr<tovan::LoginDebugLog> debugLog_;
+    bool debugging_ = false;
     QPointer<TF_LOGO> splash_;
     std::function<void()> endProgram_;
     QString workstationId_;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -23,10 +24,9 @@ const QString kInstanceName = QStringLiteral("Tovan");
 }  // namespace
 
 int main(int argc, char **argv) {
-    // The login window's text fields need the font configuration, and its activation the digest
-    // (the workstation id): both load while the application connects to the display.
+    // The login window's activation needs the digest (the workstation id): it loads while the
+    // application connects to the display.
     tovan::platform::StartupWarmUp warmUp([] {
-        tovan::platform::LoadFontConfiguration();
         try {
             tovan::Md5Hex({});
         } catch (const std::exception &) {
@@ -40,7 +40,6 @@ int main(int argc, char **argv) {
 
     tovan::platform::SingleInstance::askRunningToClose(kInstanceName, 300);
     tovan::platform::SingleInstance instance(kInstanceName);
-    instance.listen();
     QObject::connect(&instance, &tovan::platform::SingleInstance::closeRequested, &app, [] { QApplication::quit(); });
     QGuiApplication::setApplicationDisplayName(kInstanceName);
 
@@ -54,7 +53,6 @@ int main(int argc, char **argv) {
     warmUp.Wait();
     TF_login login(folder);
     TF_exit exitDialog(&login);
-    tovan::InputBoxWindow();
     TF_LOGO logo(folder);
     logo.show();
     login.SetSplash(&logo);
@@ -97,6 +95,13 @@ int main(int argc, char **argv) {
     });
 
     login.show();
+    // What the login window's first frame does not need follows once it is on its way to the
+    // screen: the input box (its text field loads fonts), and the registration under the instance
+    // name, which may wait for the instance asked to close to let the name go.
+    QTimer::singleShot(0, &app, [&instance] {
+        tovan::InputBoxWindow();
+        instance.listen();
+    });
     const int code = app.exec();
     delete mainWindow.data();
     return code;

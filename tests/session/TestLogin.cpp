@@ -299,12 +299,16 @@ private slots:
                               .arg(flag)
                               .toStdString());
         writeUpdater();
+        // The reply is held back while the shown window makes its text fields.
+        service_->AddFault({"/Zfmod/zfmod/version.php", Fault::Kind::Delay, 1, 500});
         // No event is handled before the checks below, so the reply cannot have arrived yet.
         auto login = openLogin(false);
         QVERIFY(login->Busy());
         QVERIFY(login->Label1->text().startsWith(QStringLiteral("正在检查版本更新")));
 
         // A login press during the check does nothing.
+        QTRY_VERIFY(login->mysales != nullptr);
+        QVERIFY(login->Busy());
         typeAndLogIn(*login, QStringLiteral("9001"), QStringLiteral("pw-9001"));
         QTRY_VERIFY_WITH_TIMEOUT(!login->Busy(), kReplyWaitMs);
         QCOMPARE(loginRequests(), 0);
