@@ -190,13 +190,6 @@ void TF_login::buildTextAreas() {
     Memo2->setReadOnly(true);
     Memo2->setGeometry(0, 238, 325, kDebugLogHeight);
     debugLog_ = std::make_shared<tovan::LoginDebugLog>(Memo2);
-    showDebugLog();
-    FormActivate();
-}
-
-void TF_login::showDebugLog() {
-    Memo2->setVisible(debugging_);
-    debugLog_->SetEnabled(debugging_);
 }
 
 QString TF_login::updaterPath() const {
@@ -246,16 +239,19 @@ void TF_login::showEvent(QShowEvent *event) {
         splash_->close();
     }
     QWidget::showEvent(event);
+    // The rest waits for the first event, when the window's map request has gone to the display;
+    // its first frame still follows. Laying out the text of the text areas, made at the first show,
+    // loads the fonts: several milliseconds.
+    QMetaObject::invokeMethod(this, &TF_login::windowShown, Qt::QueuedConnection);
+}
+
+void TF_login::windowShown() {
+    if (!mysales)
+        buildTextAreas();
+    Memo2->setVisible(debugging_);
+    debugLog_->SetEnabled(debugging_);
     const bool loaded = tovan::LoadSettings(tovan::Settings(), folder_);
-    if (mysales) {
-        showDebugLog();
-        FormActivate();
-    } else {
-        // Laying out text loads the fonts, several milliseconds: the text areas are made by the first
-        // event after the window is shown (its map request has gone to the display by then), still
-        // before its first frame is painted.
-        QMetaObject::invokeMethod(this, &TF_login::buildTextAreas, Qt::QueuedConnection);
-    }
+    FormActivate();
     if (!loaded)
         QTimer::singleShot(0, this, [] { tovan::ShowMessageBox(QStringLiteral("配置文件异常！")); });
 }

@@ -74,8 +74,8 @@ private:
 
     enum Kind { VersionKind = 0, LoginKind = 1 };
 
+    void windowShown();
     void buildTextAreas();
-    void showDebugLog();
     tovan::SigningContext signingContext() const;
     void startWait(const QString &status);
     void startWorker(int kind);

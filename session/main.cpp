@@ -3,9 +3,7 @@
 #include "GridExport.h"
 #include "MainWindowPayment.h"
 #include "ProgramFolder.h"
-#include "Signing.h"
 #include "SingleInstance.h"
-#include "StartupWarmUp.h"
 #include "TF_INPUTBOX.h"
 #include "TF_LOGO.h"
 #include "TF_MAIN.h"
@@ -24,15 +22,6 @@ const QString kInstanceName = QStringLiteral("Tovan");
 }  // namespace
 
 int main(int argc, char **argv) {
-    // The login window's activation needs the digest (the workstation id): it loads while the
-    // application connects to the display.
-    tovan::platform::StartupWarmUp warmUp([] {
-        try {
-            tovan::Md5Hex({});
-        } catch (const std::exception &) {
-            // Left to the login window, which meets the same failure where it needs the digest.
-        }
-    });
     QApplication app(argc, argv);
     // The program ends only by its own choice (exit button, quit, hand-over); hiding every window
     // (the logo's hide mode) must not end it.
@@ -50,7 +39,6 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    warmUp.Wait();
     TF_login login(folder);
     TF_exit exitDialog(&login);
     TF_LOGO logo(folder);
