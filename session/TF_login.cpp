@@ -40,8 +40,9 @@ void setTextColour(QWidget *widget, const QColor &colour) {
     widget->setPalette(palette);
 }
 
-// A flat button with rounded corners and white text, darker while pressed. Drawn here rather than
-// by a style sheet: the first style sheet costs the start several milliseconds.
+// A flat button with rounded corners and white text, darker while pressed; with the focus it takes
+// a slight top-down shade and a darker rim. Drawn here rather than by a style sheet: the first style
+// sheet costs the start several milliseconds.
 class FlatButton : public QPushButton {
 public:
     FlatButton(const QString &text, QColor face, QColor pressed, QWidget *parent)
@@ -53,9 +54,20 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? pressed_ : face_);
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        const QColor base = isDown() ? pressed_ : face_;
+        const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (hasFocus()) {
+            const QColor shade = underMouse() ? base : base.darker(104);
+            QLinearGradient gradient(face.topLeft(), face.bottomLeft());
+            gradient.setColorAt(0, shade.lighter(107));
+            gradient.setColorAt(1, shade.lighter(101));
+            p.setPen(base.darker(112));
+            p.setBrush(gradient);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(base);
+        }
+        p.drawRoundedRect(hasFocus() ? face : QRectF(rect()), 6, 6);
         p.setPen(Qt::white);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -184,6 +196,9 @@ void TF_login::buildTextAreas() {
     }
     connect(mysales, &QLineEdit::returnPressed, this, [this] { mypassword->setFocus(); });
     connect(mypassword, &QLineEdit::returnPressed, this, [this] { BitBtn1->click(); });
+    // Tab goes from the fields to the buttons, as the window reads, though the fields are made last.
+    setTabOrder(mypassword, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
 
     Memo2 = new QPlainTextEdit(this);
     Memo2->setObjectName(QStringLiteral("Memo2"));
