@@ -238,7 +238,7 @@ void TF_login::startWorker(int kind) {
         worker->base = settings.ServiceBase.toStdString();
         worker->userId = typedUser_.toStdString();
         worker->password = typedPassword_.toStdString();
-        worker->workstationId = workstationId_.toStdString();
+        worker->workstationId = workstationId().toStdString();
     }
     connect(worker, &tovan::RequestWorker::replied, this, &TF_login::getResponse, Qt::QueuedConnection);
     worker->start();
@@ -271,6 +271,21 @@ void TF_login::windowShown() {
         QTimer::singleShot(0, this, [] { tovan::ShowMessageBox(QStringLiteral("配置文件异常！")); });
 }
 
+const QString &TF_login::workstationId() {
+    if (workstationId_.isEmpty())
+        workstationId_ = tovan::ComputeWorkstationId();
+    return workstationId_;
+}
+
+bool TF_login::event(QEvent *event) {
+    // Told once the first paint is through and its frame has gone to the screen.
+    if (event->type() == QEvent::Paint && !framed_) {
+        framed_ = true;
+        QMetaObject::invokeMethod(this, &TF_login::firstFrameDrawn, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
 void TF_login::changeEvent(QEvent *event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && mysales)
         FormActivate();
@@ -279,7 +294,8 @@ void TF_login::changeEvent(QEvent *event) {
 
 void TF_login::FormActivate() {
     Lab_NAME->setText(tovan::Settings().Edition.Caption);
-    workstationId_ = tovan::ComputeWorkstationId();
+    // Asked of the network adapters when the login needs it, not while the window first appears.
+    workstationId_.clear();
     if (folder_.Has(kLoginFile)) {
         const QStringList lines = tovan::ReadLines(folder_.FilePath(kLoginFile)).value_or(QStringList());
         if (lines.size() >= 2) {
@@ -347,7 +363,7 @@ void TF_login::acceptLoginReply(const QString &reply) {
     debugLog_->AddLine(QStringLiteral("1111"));
     tovan::SessionInfo &session = tovan::Session();
     session = *outcome.session;
-    session.WorkstationId = workstationId_;
+    session.WorkstationId = workstationId();
     hide();
     rememberCredentials();
     emit loginAccepted(session);

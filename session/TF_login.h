@@ -54,6 +54,8 @@ public:
 
 signals:
     void loginAccepted(const tovan::SessionInfo &session);
+    // The window's first frame has been drawn; start-up work it does not need follows this.
+    void firstFrameDrawn();
 
 public slots:
     void FormActivate();
@@ -68,6 +70,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     class TMyThread;
@@ -84,6 +87,7 @@ private:
     void handOverToUpdater();
     void rememberCredentials();
     QString updaterPath() const;
+    const QString &workstationId();
 
     tovan::ProgramFolder folder_;
     tovan::DotsWaitDisplay wait_;
@@ -93,7 +97,8 @@ private:
     bool debugging_ = false;
     QPointer<TF_LOGO> splash_;
     std::function<void()> endProgram_;
-    QString workstationId_;
+    QString workstationId_;   // computed on first need after each activation
+    bool framed_ = false;
     QString typedUser_;
     QString typedPassword_;
     QPoint dragOffset_;

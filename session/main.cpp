@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString kInstanceName = QStringLiteral("Tovan");
@@ -82,14 +84,20 @@ int main(int argc, char **argv) {
         mainWindow->activateWindow();
     });
 
-    login.show();
-    // What the login window's first frame does not need follows once it is on its way to the
-    // screen: the input box (its text field loads fonts), and the registration under the instance
-    // name, which may wait for the instance asked to close to let the name go.
-    QTimer::singleShot(0, &app, [&instance] {
+    // What the login window's first frame does not need follows once that frame is on the screen:
+    // the input box (its text field loads fonts), and the registration under the instance name,
+    // which may wait for the instance asked to close to let the name go. A window that is not
+    // drawn at once (a locked screen) does not hold the registration back for long.
+    bool startupDone = false;
+    const auto finishStartup = [&instance, &startupDone] {
+        if (std::exchange(startupDone, true))
+            return;
         tovan::InputBoxWindow();
         instance.listen();
-    });
+    };
+    QObject::connect(&login, &TF_login::firstFrameDrawn, &app, finishStartup, Qt::SingleShotConnection);
+    QTimer::singleShot(500, &app, finishStartup);
+    login.show();
     const int code = app.exec();
     delete mainWindow.data();
     return code;

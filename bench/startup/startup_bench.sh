@@ -23,20 +23,28 @@ src=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$bin/../CMakeCache.txt")
 cp "$src/demo/InfoLog.ini" "$src/demo/setup.ini" "$src/demo/deploy.ini" "$home/"
 export TOVAN_HOME="$home"
 
-tovan=() minimal=() labelled=()
+# Each program gives two figures: its window mapped, and its window's first picture drawn.
+tovan=() minimal=() labelled=() tovanDrawn=() minimalDrawn=() labelledDrawn=()
 # Each run starts as after a clean end: a fresh runtime folder, no lock of the run before.
 for run in $(seq "$runs"); do
   export XDG_RUNTIME_DIR="$work/run$run"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  tovan+=("$("$bin/bench_window_mapped" "支付软件" "$bin/Tovan")")
-  minimal+=("$("$bin/bench_window_mapped" "minimal" "$bin/bench_minimal_window")")
-  labelled+=("$("$bin/bench_window_mapped" "minimal" "$bin/bench_minimal_window" --text)")
+  read -r a b < <("$bin/bench_window_mapped" "支付软件" "$bin/Tovan"); tovan+=("$a") tovanDrawn+=("$b")
+  read -r a b < <("$bin/bench_window_mapped" "minimal" "$bin/bench_minimal_window"); minimal+=("$a") minimalDrawn+=("$b")
+  read -r a b < <("$bin/bench_window_mapped" "minimal" "$bin/bench_minimal_window" --text); labelled+=("$a") labelledDrawn+=("$b")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 t=$(median "${tovan[@]}") m=$(median "${minimal[@]}") l=$(median "${labelled[@]}")
-echo "login window shown:            ${tovan[*]} ms (median $t)"
-echo "minimal Qt window, empty:      ${minimal[*]} ms (median $m)"
-echo "minimal Qt window, with text:  ${labelled[*]} ms (median $l)"
-awk -v t="$t" -v m="$m" -v l="$l" 'BEGIN {
-  printf "start-up / minimal window with text: %.2fx (goal: at most 1.5x)\n", t / l
-  printf "start-up / minimal empty window:     %.2fx (the empty window loads no fonts)\n", t / m }'
+td=$(median "${tovanDrawn[@]}") md=$(median "${minimalDrawn[@]}") ld=$(median "${labelledDrawn[@]}")
+echo "window mapped (ms)"
+echo "  login window:                ${tovan[*]} (median $t)"
+echo "  minimal Qt window, empty:    ${minimal[*]} (median $m)"
+echo "  minimal Qt window, with text: ${labelled[*]} (median $l)"
+echo "window's first picture drawn (ms)"
+echo "  login window:                ${tovanDrawn[*]} (median $td)"
+echo "  minimal Qt window, empty:    ${minimalDrawn[*]} (median $md)"
+echo "  minimal Qt window, with text: ${labelledDrawn[*]} (median $ld)"
+awk -v t="$t" -v m="$m" -v l="$l" -v td="$td" -v md="$md" -v ld="$ld" 'BEGIN {
+  printf "start-up / minimal window with text, mapped: %.2fx (goal: at most 1.5x)\n", t / l
+  printf "start-up / minimal window with text, drawn:  %.2fx (goal: at most 1.5x)\n", td / ld
+  printf "start-up / minimal empty window, mapped:     %.2fx (the empty window loads no fonts)\n", t / m }'
