@@ -728,6 +728,10 @@ void TF_MAIN::closeEvent(QCloseEvent *event) {
 
 bool TF_MAIN::event(QEvent *event) {
     if (event->type() == QEvent::WindowActivate) FormActivate();
+    // A modal message blocks this window as a whole, which the toolkit tracks for the window
+    // itself. Its controls do nothing with the news, and passing it to each of the hundreds of
+    // them, on the way in and on the way out, held up every success notice of a payment.
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) return true;
     return QWidget::event(event);
 }
 

@@ -161,6 +161,32 @@ private slots:
         QCOMPARE(pdfs.size(), 1);
     }
 
+    // The main window's controls are not told one by one that a message blocks it, yet a click on
+    // the pay button while the success notice is up still reaches nothing.
+    void theMainWindowTakesNoInputWhileTheNoticeIsUp() {
+        int payments = 0;
+        SetMessageObserver([&](const ShownMessage &message) {
+            messages << message.text;
+            main->Edit1->setText(QStringLiteral("1"));
+            main->Edit2->setText(QStringLiteral("134567890123456780"));
+            const QPoint pay = main->btn_close->mapTo(main.get(), main->btn_close->rect().center());
+            QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, pay);
+            for (const auto &request : service->Requests()) payments += request.method == "wxfkpay";
+            message.dialog->spd->click();
+        });
+        service->ClearRequests();
+        pay(QStringLiteral("2"), QStringLiteral("134567890123456780"));
+        SetMessageObserver([this](const ShownMessage &message) {
+            messages << message.text;
+            (message.buttons == 2 ? message.dialog->spb_2 : message.dialog->spd)->click();
+        });
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(payments, 1);
+        // Once the notice is gone the window answers again.
+        pay(QStringLiteral("2"), QStringLiteral("134567890123456780"));
+        QCOMPARE(messages.size(), 2);
+    }
+
     void busyMainWindowTurnsThePaymentAway() {
         main->StartPaymentProgress(QStringLiteral("正在请求付款"));
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
