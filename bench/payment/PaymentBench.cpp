@@ -230,11 +230,17 @@ int main(int argc, char **argv) {
     if (!measure(QStringLiteral("0"), silent)) return fail("the payment without a notice failed");
 
 
-    Figures compressedRoundTrip;
-    for (int run = 0; run < kWarmUp + kRuns; ++run) {
-        const std::optional<double> compressed = roundTrip({{"Accept-Encoding", "gzip, deflate, br"}});
-        if (!compressed) return fail("the plain round trip was not a paid payment");
-        if (run >= kWarmUp) compressedRoundTrip.values.push_back(*compressed);
+    // For comparison only: plain round trips back to back, with nothing between them to cool the
+    // caches, as no payment terminal sees them; and asking for compressed replies.
+    Figures backToBack, compressedRoundTrip;
+    for (const auto &[headers, out] : {std::pair<httplib::Headers, Figures *>{{}, &backToBack},
+                                       std::pair<httplib::Headers, Figures *>{{{"Accept-Encoding", "gzip, deflate, br"}},
+                                                                              &compressedRoundTrip}}) {
+        for (int run = 0; run < kWarmUp + kRuns; ++run) {
+            const std::optional<double> plain = roundTrip(headers);
+            if (!plain) return fail("the plain round trip was not a paid payment");
+            if (run >= kWarmUp) out->values.push_back(*plain);
+        }
     }
     SetMessageObserver({});
 
@@ -259,8 +265,9 @@ int main(int argc, char **argv) {
     };
     report("success notice shown (2 s, answered at once)", noticed, true);
     report("no success notice (0 s)", silent, false);
-    std::printf("plain HTTP round trip asking for compressed replies (the terminal asks for none)\n");
-    row("GET with Accept-Encoding: gzip, deflate, br", compressedRoundTrip);
+    std::printf("plain HTTP round trips back to back, for comparison\n");
+    row("GET -> whole reply", backToBack);
+    row("GET with Accept-Encoding: gzip, deflate, br (not asked by the terminal)", compressedRoundTrip);
     std::printf("after the hand-over (not terminal overhead)\n");
     if (render) row("receipt filled and rendered as PDF", rendering);
     return 0;
