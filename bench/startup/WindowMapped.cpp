@@ -1,6 +1,7 @@
 // bench_window_mapped TITLE PROGRAM [ARGS...]: starts the program and prints the milliseconds
 // from its start until a top-level window whose title begins so is mapped, and until its first
-// picture is drawn into it (the first damage the X server reports on it); then ends the program.
+// picture is drawn into it (the damage the X server reports after its own one at the map); then
+// ends the program.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
