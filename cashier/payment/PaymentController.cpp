@@ -21,7 +21,6 @@ namespace tovan {
 namespace {
 
 constexpr int kPaymentTypeNoticeSeconds = 1;
-const QString kGracefulClose = QStringLiteral("Connection Closed Gracefully");
 
 QString couponStyle(bool selected) {
     const QColor c = selected ? kCouponSelectedColour : kCouponColour;
@@ -193,7 +192,7 @@ void PaymentController::btn_closeClick() {
     const ExchangeResult result = host_.exchange->Send(request.request);
     host_.resetProgress();
     if (!result.ok) {
-        if (result.error.contains(kGracefulClose))
+        if (result.error.contains(ConnectionClosedText()))
             ShowMessageBox(kPaymentInterruptedText, 1, 0, form_);
         else
             ShowMessageBox(result.error, 1, ErrorNoticeSeconds, form_);

@@ -22,6 +22,10 @@ QString TimeoutErrorText() {
     return QStringLiteral("Read timed out.");
 }
 
+QString ConnectionClosedText() {
+    return QStringLiteral("Connection Closed Gracefully.");
+}
+
 QString TooManyRedirectsText() {
     return QStringLiteral("Too many redirects (more than %1).").arg(kMaxRedirects);
 }

@@ -20,8 +20,10 @@ inline constexpr int kDefaultTransportTimeoutMs = 30000;
 int TransportTimeoutMs();
 void SetTransportTimeoutMs(int milliseconds);
 
-// The error texts of a transport time-out and of a redirect chain longer than kMaxRedirects.
+// The error texts of a transport time-out, of a connection the service closed or cut before its
+// reply was whole, and of a redirect chain longer than kMaxRedirects.
 QString TimeoutErrorText();
+QString ConnectionClosedText();
 QString TooManyRedirectsText();
 
 // The request line and header fields of a request to the address, the blank line included; a

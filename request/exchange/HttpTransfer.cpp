@@ -8,12 +8,6 @@
 
 namespace tovan {
 
-namespace {
-
-const QString kConnectionClosed = QStringLiteral("Connection Closed Gracefully.");
-
-}  // namespace
-
 HttpTransfer::HttpTransfer(QObject *parent) : QObject(parent) {
     silence_.setSingleShot(true);
     connect(&silence_, &QTimer::timeout, this, [this] { finish(TimeoutErrorText()); });
@@ -94,7 +88,7 @@ void HttpTransfer::connectionEnded() {
     readAvailable();
     if (!running_)
         return;
-    finish(parser_.Close() == HttpReplyParser::State::Complete ? QString() : kConnectionClosed);
+    finish(parser_.Close() == HttpReplyParser::State::Complete ? QString() : ConnectionClosedText());
 }
 
 void HttpTransfer::finish(const QString &error) {
