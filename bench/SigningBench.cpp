@@ -8,8 +8,8 @@
 #include <map>
 #include <thread>
 
-#include "RequestCatalogue.h"
-#include "Signing.h"
+#include "request/RequestCatalogue.h"
+#include "request/Signing.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "BackgroundRequest.h"
+#include "cashier/BackgroundRequest.h"
 
 #include <stdexcept>
 
-#include "RequestCatalogue.h"
+#include "request/RequestCatalogue.h"
 
 namespace tovan {
 

@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "AppSettings.h"
-#include "Notices.h"
-#include "SessionInfo.h"
-#include "Signing.h"
+#include "session/AppSettings.h"
+#include "request/exchange/Notices.h"
+#include "session/SessionInfo.h"
+#include "request/Signing.h"
 
 namespace tovan {
 

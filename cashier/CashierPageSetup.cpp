@@ -1,8 +1,8 @@
-#include "CashierPageSetup.h"
+#include "cashier/CashierPageSetup.h"
 
 #include <nlohmann/json.hpp>
 
-#include "PrepareReply.h"
+#include "request/exchange/PrepareReply.h"
 
 namespace tovan {
 

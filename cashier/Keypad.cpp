@@ -1,4 +1,4 @@
-#include "Keypad.h"
+#include "cashier/Keypad.h"
 
 #include <Qt>
 

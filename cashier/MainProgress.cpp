@@ -1,4 +1,4 @@
-#include "MainProgress.h"
+#include "cashier/MainProgress.h"
 
 namespace tovan {
 

@@ -1,4 +1,4 @@
-#include "MainSwitches.h"
+#include "cashier/MainSwitches.h"
 
 namespace tovan {
 

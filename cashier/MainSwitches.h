@@ -3,9 +3,9 @@
 // marker files of the program folder each time the window becomes active.
 #include <QString>
 
-#include "AppSettings.h"
-#include "ProgramFolder.h"
-#include "SessionInfo.h"
+#include "session/AppSettings.h"
+#include "platform/ProgramFolder.h"
+#include "session/SessionInfo.h"
 
 namespace tovan {
 

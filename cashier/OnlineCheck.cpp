@@ -1,4 +1,4 @@
-#include "OnlineCheck.h"
+#include "cashier/OnlineCheck.h"
 
 #include <QNetworkInformation>
 #include <QNetworkInterface>

@@ -1,4 +1,4 @@
-#include "TF_MAIN.h"
+#include "cashier/TF_MAIN.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,17 +10,17 @@
 
 #include <utility>
 
-#include "AppSettings.h"
-#include "CashierPageSetup.h"
-#include "Keypad.h"
-#include "LinkCodes.h"
-#include "MainSwitches.h"
-#include "OnlineCheck.h"
-#include "QrBitmapWriter.h"
-#include "RequestWorker.h"
-#include "SessionInfo.h"
-#include "TExtStringGrid.h"
-#include "tF_dialogbox.h"
+#include "session/AppSettings.h"
+#include "cashier/CashierPageSetup.h"
+#include "cashier/Keypad.h"
+#include "request/LinkCodes.h"
+#include "cashier/MainSwitches.h"
+#include "cashier/OnlineCheck.h"
+#include "session/utilities/QrBitmapWriter.h"
+#include "request/exchange/RequestWorker.h"
+#include "session/SessionInfo.h"
+#include "grid/TExtStringGrid.h"
+#include "session/tF_dialogbox.h"
 
 namespace {
 

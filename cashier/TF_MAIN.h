@@ -16,12 +16,12 @@
 #include <functional>
 #include <memory>
 
-#include "BackgroundRequest.h"
-#include "Exchange.h"
-#include "MainProgress.h"
-#include "PrintLayouts.h"
-#include "ProgramFolder.h"
-#include "TRadioGroup.h"
+#include "cashier/BackgroundRequest.h"
+#include "request/exchange/Exchange.h"
+#include "cashier/MainProgress.h"
+#include "cashier/printing/PrintLayouts.h"
+#include "platform/ProgramFolder.h"
+#include "cashier/TRadioGroup.h"
 
 class QGroupBox;
 class TExtStringGrid;

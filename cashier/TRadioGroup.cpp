@@ -1,4 +1,4 @@
-#include "TRadioGroup.h"
+#include "cashier/TRadioGroup.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

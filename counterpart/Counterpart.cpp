@@ -1,4 +1,4 @@
-#include "Counterpart.h"
+#include "counterpart/Counterpart.h"
 
 #include <openssl/evp.h>
 
@@ -11,15 +11,15 @@
 
 #include <httplib.h>
 
-#include "DeploySettings.h"
-#include "Faults.h"
-#include "InvoiceService.h"
-#include "MemberExchange.h"
-#include "PaymentService.h"
-#include "Scenarios.h"
-#include "SignedRequestDecoder.h"
-#include "Store.h"
-#include "TextCodec.h"
+#include "request/DeploySettings.h"
+#include "counterpart/Faults.h"
+#include "counterpart/InvoiceService.h"
+#include "counterpart/MemberExchange.h"
+#include "counterpart/PaymentService.h"
+#include "counterpart/Scenarios.h"
+#include "request/SignedRequestDecoder.h"
+#include "counterpart/Store.h"
+#include "request/TextCodec.h"
 
 namespace tovan::counterpart {
 

@@ -1,4 +1,4 @@
-#include "Database.h"
+#include "counterpart/Database.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "Faults.h"
+#include "counterpart/Faults.h"
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>

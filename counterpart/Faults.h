@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Counterpart.h"
+#include "counterpart/Counterpart.h"
 
 namespace tovan::counterpart {
 

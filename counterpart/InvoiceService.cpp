@@ -1,8 +1,8 @@
-#include "InvoiceService.h"
+#include "counterpart/InvoiceService.h"
 
-#include "LinkCodes.h"
-#include "PdfWriter.h"
-#include "TextCodec.h"
+#include "request/LinkCodes.h"
+#include "counterpart/PdfWriter.h"
+#include "request/TextCodec.h"
 
 namespace tovan::counterpart {
 

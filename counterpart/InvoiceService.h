@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "ServiceContext.h"
+#include "counterpart/ServiceContext.h"
 
 namespace tovan::counterpart {
 

@@ -1,9 +1,9 @@
-#include "MemberExchange.h"
+#include "counterpart/MemberExchange.h"
 
 #include <cctype>
 
-#include "Signing.h"
-#include "TextCodec.h"
+#include "request/Signing.h"
+#include "request/TextCodec.h"
 
 namespace tovan::counterpart {
 

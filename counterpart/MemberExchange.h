@@ -5,7 +5,7 @@
 // (codes ending in "L" / "G") and benefit vouchers are redeemed through "qyhx".
 #include <string>
 
-#include "ServiceContext.h"
+#include "counterpart/ServiceContext.h"
 
 namespace tovan::counterpart {
 

@@ -1,9 +1,9 @@
-#include "OrderLists.h"
+#include "counterpart/OrderLists.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "InvoiceService.h"
+#include "counterpart/InvoiceService.h"
 
 namespace tovan::counterpart {
 

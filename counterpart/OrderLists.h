@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "ServiceContext.h"
+#include "counterpart/ServiceContext.h"
 
 namespace tovan::counterpart {
 

@@ -1,10 +1,10 @@
-#include "PaymentService.h"
+#include "counterpart/PaymentService.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "OrderLists.h"
-#include "Scenarios.h"
+#include "counterpart/OrderLists.h"
+#include "counterpart/Scenarios.h"
 
 namespace tovan::counterpart {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "ServiceContext.h"
-#include "SignedRequestDecoder.h"
+#include "counterpart/ServiceContext.h"
+#include "request/SignedRequestDecoder.h"
 
 namespace tovan::counterpart {
 

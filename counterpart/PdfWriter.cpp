@@ -1,4 +1,4 @@
-#include "PdfWriter.h"
+#include "counterpart/PdfWriter.h"
 
 #include <cstdio>
 

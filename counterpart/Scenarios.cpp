@@ -1,4 +1,4 @@
-#include "Scenarios.h"
+#include "counterpart/Scenarios.h"
 
 #include <array>
 #include <cctype>

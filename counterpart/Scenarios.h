@@ -4,7 +4,7 @@
 // last digit and Alipay codes (first two 25-30) pay at once unless they end in 9.
 #include <string>
 
-#include "Database.h"
+#include "counterpart/Database.h"
 
 namespace tovan::counterpart {
 

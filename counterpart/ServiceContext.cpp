@@ -1,4 +1,4 @@
-#include "ServiceContext.h"
+#include "counterpart/ServiceContext.h"
 
 #include <algorithm>
 #include <atomic>

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Database.h"
-#include "DeploySettings.h"
-#include "Money.h"
+#include "counterpart/Database.h"
+#include "request/DeploySettings.h"
+#include "request/Money.h"
 
 namespace tovan::counterpart {
 

@@ -1,9 +1,9 @@
-#include "Store.h"
+#include "counterpart/Store.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "ServiceContext.h"
+#include "counterpart/ServiceContext.h"
 
 namespace tovan::counterpart {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Database.h"
+#include "counterpart/Database.h"
 
 namespace tovan::counterpart {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "Counterpart.h"
+#include "counterpart/Counterpart.h"
 
 namespace {
 

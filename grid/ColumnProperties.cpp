@@ -1,4 +1,4 @@
-#include "ColumnProperties.h"
+#include "grid/ColumnProperties.h"
 
 #include <QMenu>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "GridCellStore.h"
+#include "grid/GridCellStore.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // How TExtStringGrid draws its title row, fixed column and data cells.
 #include <QPainter>
 
-#include "CellText.h"
-#include "GroupRuns.h"
-#include "GridParts.h"
-#include "TExtStringGrid.h"
+#include "grid/CellText.h"
+#include "grid/GroupRuns.h"
+#include "grid/GridParts.h"
+#include "grid/TExtStringGrid.h"
 
 namespace {
 

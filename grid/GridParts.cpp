@@ -1,9 +1,9 @@
-#include "GridParts.h"
+#include "grid/GridParts.h"
 
 #include <QMouseEvent>
 
-#include "GridCellStore.h"
-#include "TExtStringGrid.h"
+#include "grid/GridCellStore.h"
+#include "grid/TExtStringGrid.h"
 
 namespace tovan {
 

@@ -1,4 +1,4 @@
-#include "GroupRuns.h"
+#include "grid/GroupRuns.h"
 
 namespace tovan {
 

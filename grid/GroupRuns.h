@@ -4,7 +4,7 @@
 // holds equal texts in both rows, is drawn together with that run as one cell.
 #include <vector>
 
-#include "GridCellStore.h"
+#include "grid/GridCellStore.h"
 
 namespace tovan {
 

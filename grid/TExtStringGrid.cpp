@@ -1,4 +1,4 @@
-#include "TExtStringGrid.h"
+#include "grid/TExtStringGrid.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <QScopedValueRollback>
 
-#include "GridParts.h"
+#include "grid/GridParts.h"
 
 using tovan::ColumnChange;
 

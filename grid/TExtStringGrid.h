@@ -5,9 +5,9 @@
 #include <QTableView>
 #include <string_view>
 
-#include "ColumnProperties.h"
-#include "GridCellStore.h"
-#include "TitleLayout.h"
+#include "grid/ColumnProperties.h"
+#include "grid/GridCellStore.h"
+#include "grid/TitleLayout.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "TitleLayout.h"
+#include "grid/TitleLayout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "KeyButton.h"
+#include "keyboard/KeyButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

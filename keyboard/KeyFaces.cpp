@@ -1,4 +1,4 @@
-#include "KeyFaces.h"
+#include "keyboard/KeyFaces.h"
 
 #include <QFont>
 #include <QLinearGradient>

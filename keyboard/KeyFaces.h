@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyTable.h"
+#include "keyboard/KeyTable.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "KeyTable.h"
+#include "keyboard/KeyTable.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "KeyboardLogic.h"
+#include "keyboard/KeyboardLogic.h"
 
-#include "KeyboardPlacement.h"
-#include "KeyboardTexts.h"
+#include "keyboard/KeyboardPlacement.h"
+#include "keyboard/KeyboardTexts.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyTable.h"
-#include "KeyboardSystem.h"
+#include "keyboard/KeyTable.h"
+#include "keyboard/KeyboardSystem.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "KeyboardPlacement.h"
+#include "keyboard/KeyboardPlacement.h"
 
 #include <algorithm>
 #include <limits>

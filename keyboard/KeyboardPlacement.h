@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyboardSystem.h"
+#include "keyboard/KeyboardSystem.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "KeyboardWindow.h"
+#include "keyboard/KeyboardWindow.h"
 
-#include "KeyButton.h"
-#include "KeyFaces.h"
-#include "KeyboardTexts.h"
+#include "keyboard/KeyButton.h"
+#include "keyboard/KeyFaces.h"
+#include "keyboard/KeyboardTexts.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyboardLogic.h"
-#include "KeyboardSystem.h"
+#include "keyboard/KeyboardLogic.h"
+#include "keyboard/KeyboardSystem.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "PlacementValues.h"
+#include "keyboard/PlacementValues.h"
 
 #include <QSettings>
 #include <QString>

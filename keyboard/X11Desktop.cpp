@@ -1,7 +1,7 @@
-#include "X11Desktop.h"
+#include "keyboard/X11Desktop.h"
 
-#include "KeyboardTexts.h"
-#include "PlacementValues.h"
+#include "keyboard/KeyboardTexts.h"
+#include "keyboard/PlacementValues.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -93,7 +93,7 @@ std::vector<unsigned long> familyOf(SpecialKey key) {
 
 }  // namespace
 
-X11Desktop::X11Desktop() : display_(XOpenDisplay(nullptr)), instance_(SingleInstance::defaultFolder()) {
+X11Desktop::X11Desktop() : display_(XOpenDisplay(nullptr)), instance_(platform::InstanceLock::defaultFolder(), QString::fromUtf8(keyboard_texts::instanceLockName)) {
   if (display_ == nullptr)
     throw std::runtime_error("cannot open the X display");
   XSetErrorHandler(recordError);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KeyboardSystem.h"
-#include "SingleInstance.h"
+#include "keyboard/KeyboardSystem.h"
+#include "platform/InstanceLock.h"
 
 struct _XDisplay;
 
@@ -53,7 +53,7 @@ private:
   KeyCode codeOf(unsigned long keysym);
 
   _XDisplay *display_ = nullptr;
-  SingleInstance instance_;
+  platform::InstanceLock instance_;
 };
 
 }  // namespace tovan

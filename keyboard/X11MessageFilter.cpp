@@ -1,7 +1,7 @@
-#include "X11MessageFilter.h"
+#include "keyboard/X11MessageFilter.h"
 
-#include "KeyboardLogic.h"
-#include "X11Desktop.h"
+#include "keyboard/KeyboardLogic.h"
+#include "keyboard/X11Desktop.h"
 
 #include <QByteArray>
 

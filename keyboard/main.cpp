@@ -1,7 +1,7 @@
-#include "KeyboardLogic.h"
-#include "KeyboardWindow.h"
-#include "X11Desktop.h"
-#include "X11MessageFilter.h"
+#include "keyboard/KeyboardLogic.h"
+#include "keyboard/KeyboardWindow.h"
+#include "keyboard/X11Desktop.h"
+#include "keyboard/X11MessageFilter.h"
 
 #include <QApplication>
 

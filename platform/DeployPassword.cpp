@@ -1,4 +1,4 @@
-#include "DeployPassword.h"
+#include "platform/DeployPassword.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,18 +45,29 @@ QString singleInstanceSocketName(const QString &name) {
     return QStringLiteral("tovan-%1-%2").arg(userTag(), safeName(name));
 }
 
-QString singleInstanceLockPath(const QString &name) {
+namespace {
+
+// The lock's folder and name, so that its path is singleInstanceLockPath().
+QString lockFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QDir(runtime).exists() ? runtime : QDir::tempPath();
+}
+
+QString lockName(const QString &name) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())
-        return QDir(runtime).filePath(QStringLiteral("tovan-%1.lock").arg(safeName(name)));
-    return QDir(QDir::tempPath()).filePath(singleInstanceSocketName(name) + QStringLiteral(".lock"));
+        return QStringLiteral("tovan-%1").arg(safeName(name));
+    return singleInstanceSocketName(name);
+}
+
+}  // namespace
+
+QString singleInstanceLockPath(const QString &name) {
+    return QDir(lockFolder()).filePath(lockName(name) + QStringLiteral(".lock"));
 }
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
-    : QObject(parent), name_(name), lock_(singleInstanceLockPath(name)) {
-    // A lock left by a process that no longer runs is taken over; age alone never makes it stale.
-    lock_.setStaleLockTime(0);
-}
+    : QObject(parent), name_(name), lock_(lockFolder(), lockName(name)) {}
 
 SingleInstance::~SingleInstance() {
     if (server_)
@@ -86,14 +97,14 @@ bool SingleInstance::askRunningToClose(const QString &name, int timeoutMs) {
 bool SingleInstance::listen() {
     if (server_)
         return true;
-    if (!lock_.tryLock(kTakeOverMs))
+    if (!lock_.claim(kTakeOverMs))
         return false;
     // Holding the lock means no live instance owns the socket name: a leftover socket file is stale.
     QLocalServer::removeServer(singleInstanceSocketName(name_));
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(singleInstanceSocketName(name_))) {
-        lock_.unlock();
+        lock_.release();
         return false;
     }
     connect(server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+#include "platform/InstanceLock.h"
 
 class QLocalServer;
 
@@ -34,7 +35,7 @@ private slots:
 
 private:
     QString name_;
-    QLockFile lock_;
+    InstanceLock lock_;
     std::unique_ptr<QLocalServer> server_;
 };
 

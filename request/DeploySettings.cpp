@@ -1,4 +1,4 @@
-#include "DeploySettings.h"
+#include "request/DeploySettings.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "LinkCodes.h"
+#include "request/LinkCodes.h"
 
 namespace tovan {
 

@@ -1,4 +1,4 @@
-#include "LinkCodes.h"
+#include "request/LinkCodes.h"
 
 #include <openssl/rand.h>
 
@@ -8,7 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "Signing.h"
+#include "request/Signing.h"
 
 namespace tovan {
 

@@ -1,4 +1,4 @@
-#include "Money.h"
+#include "request/Money.h"
 
 #include <cmath>
 #include <cstdio>

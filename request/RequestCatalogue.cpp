@@ -1,9 +1,9 @@
-#include "RequestCatalogue.h"
+#include "request/RequestCatalogue.h"
 
 #include <initializer_list>
 #include <utility>
 
-#include "Money.h"
+#include "request/Money.h"
 
 namespace tovan {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Signing.h"
+#include "request/Signing.h"
 
 namespace tovan {
 

@@ -1,8 +1,8 @@
-#include "SignedRequestDecoder.h"
+#include "request/SignedRequestDecoder.h"
 
 #include <algorithm>
 
-#include "Signing.h"
+#include "request/Signing.h"
 
 namespace tovan {
 

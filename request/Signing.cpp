@@ -1,4 +1,4 @@
-#include "Signing.h"
+#include "request/Signing.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

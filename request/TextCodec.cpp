@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "request/TextCodec.h"
 
 #include <iconv.h>
 

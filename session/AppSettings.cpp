@@ -1,7 +1,7 @@
-#include "AppSettings.h"
+#include "session/AppSettings.h"
 
-#include "LocalFiles.h"
-#include "SecretStore.h"
+#include "session/LocalFiles.h"
+#include "platform/SecretStore.h"
 
 #include <QFile>
 

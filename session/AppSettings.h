@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeploySettings.h"
-#include "ProgramFolder.h"
+#include "request/DeploySettings.h"
+#include "platform/ProgramFolder.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "LocalFiles.h"
+#include "session/LocalFiles.h"
 
-#include "TextCodec.h"
+#include "request/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>

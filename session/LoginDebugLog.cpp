@@ -1,4 +1,4 @@
-#include "LoginDebugLog.h"
+#include "session/LoginDebugLog.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

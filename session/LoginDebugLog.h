@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Signing.h"
+#include "request/Signing.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "LoginReply.h"
+#include "session/LoginReply.h"
 
-#include "PrepareReply.h"
+#include "request/exchange/PrepareReply.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Notices.h"
-#include "SessionInfo.h"
+#include "request/exchange/Notices.h"
+#include "session/SessionInfo.h"
 
 #include <QString>
 

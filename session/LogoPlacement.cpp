@@ -1,6 +1,6 @@
-#include "LogoPlacement.h"
+#include "session/LogoPlacement.h"
 
-#include "LocalFiles.h"
+#include "session/LocalFiles.h"
 
 namespace tovan {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 #include <QPoint>
 

@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "session/Pictures.h"
 
 #include <QEvent>
 #include <QLinearGradient>

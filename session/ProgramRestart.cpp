@@ -1,7 +1,7 @@
-#include "ProgramRestart.h"
+#include "session/ProgramRestart.h"
 
-#include "ProcessStart.h"
-#include "tF_dialogbox.h"
+#include "platform/ProcessStart.h"
+#include "session/tF_dialogbox.h"
 
 #include <QApplication>
 

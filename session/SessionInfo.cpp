@@ -1,7 +1,7 @@
-#include "SessionInfo.h"
+#include "session/SessionInfo.h"
 
-#include "NetworkAddress.h"
-#include "Signing.h"
+#include "platform/NetworkAddress.h"
+#include "request/Signing.h"
 
 namespace tovan {
 

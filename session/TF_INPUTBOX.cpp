@@ -1,4 +1,4 @@
-#include "TF_INPUTBOX.h"
+#include "session/TF_INPUTBOX.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "TF_LOGO.h"
+#include "session/TF_LOGO.h"
 
-#include "Pictures.h"
+#include "session/Pictures.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogoPlacement.h"
+#include "session/LogoPlacement.h"
 
 #include <QDialog>
 #include <QPoint>

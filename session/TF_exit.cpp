@@ -1,7 +1,7 @@
-#include "TF_exit.h"
+#include "session/TF_exit.h"
 
-#include "Pictures.h"
-#include "tF_dialogbox.h"
+#include "session/Pictures.h"
+#include "session/tF_dialogbox.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,14 +1,14 @@
-#include "TF_login.h"
+#include "session/TF_login.h"
 
-#include "LocalFiles.h"
-#include "LoginReply.h"
-#include "Notices.h"
-#include "Pictures.h"
-#include "ProcessStart.h"
-#include "RequestCatalogue.h"
-#include "SecretStore.h"
-#include "TF_LOGO.h"
-#include "tF_dialogbox.h"
+#include "session/LocalFiles.h"
+#include "session/LoginReply.h"
+#include "request/exchange/Notices.h"
+#include "session/Pictures.h"
+#include "platform/ProcessStart.h"
+#include "request/RequestCatalogue.h"
+#include "platform/SecretStore.h"
+#include "session/TF_LOGO.h"
+#include "session/tF_dialogbox.h"
 
 #include <QApplication>
 #include <QCheckBox>

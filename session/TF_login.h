@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AppSettings.h"
-#include "LoginDebugLog.h"
-#include "RequestWorker.h"
-#include "SessionInfo.h"
-#include "Signing.h"
-#include "WaitDisplay.h"
+#include "session/AppSettings.h"
+#include "session/LoginDebugLog.h"
+#include "request/exchange/RequestWorker.h"
+#include "session/SessionInfo.h"
+#include "request/Signing.h"
+#include "request/exchange/WaitDisplay.h"
 
 #include <QPointer>
 #include <QTimer>

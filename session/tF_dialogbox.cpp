@@ -1,8 +1,8 @@
-#include "tF_dialogbox.h"
+#include "session/tF_dialogbox.h"
 
-#include "AppSettings.h"
-#include "Notices.h"
-#include "Pictures.h"
+#include "session/AppSettings.h"
+#include "request/exchange/Notices.h"
+#include "session/Pictures.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
-#include "PackageInstaller.h"
+#include "updater/PackageInstaller.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
-#include "ProcessStart.h"
-#include "ProgramFolder.h"
+#include "platform/ProcessStart.h"
+#include "platform/ProgramFolder.h"
 
 namespace tovan::updater {
 
@@ -30,10 +30,10 @@ QString RestartArgument(qint64 processId) { return QStringLiteral("/w:") + QStri
 namespace {
 
 void RunInstallScript(const QString &programFolder) {
-    const auto script = FindInProgramFolder(programFolder.toStdString(), InstallScriptName().toStdString());
+    const auto script = ProgramFolder(programFolder).Find(InstallScriptName());
     if (!script)
         return;
-    const ScriptCommand command = InstallScriptCommand(QString::fromStdString(*script));
+    const ScriptCommand command = InstallScriptCommand(*script);
     QProcess process;
     process.setWorkingDirectory(programFolder);
     process.setStandardInputFile(QProcess::nullDevice());

@@ -1,4 +1,4 @@
-#include "TDownloadThread.h"
+#include "updater/TDownloadThread.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "HttpGet.h"
+#include "updater/HttpGet.h"
 
 namespace tovan::updater {
 

@@ -1,9 +1,9 @@
-#include "TForm1.h"
+#include "updater/TForm1.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "UpdateAddresses.h"
+#include "updater/UpdateAddresses.h"
 
 using namespace tovan::updater;
 

@@ -2,7 +2,7 @@
 // The manual window: check the version and update by hand when the automatic path stopped.
 #include <QWidget>
 
-#include "TTigerUpdate.h"
+#include "updater/TTigerUpdate.h"
 
 class QPushButton;
 

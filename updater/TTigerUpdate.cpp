@@ -1,12 +1,12 @@
-#include "TTigerUpdate.h"
+#include "updater/TTigerUpdate.h"
 
-#include "HttpGet.h"
-#include "ProgramFolder.h"
-#include "TextCodec.h"
-#include "TfmDownload.h"
-#include "UpgraderIni.h"
-#include "UpgraderMessages.h"
-#include "VersionRules.h"
+#include "updater/HttpGet.h"
+#include "platform/ProgramFolder.h"
+#include "request/TextCodec.h"
+#include "updater/TfmDownload.h"
+#include "updater/UpgraderIni.h"
+#include "updater/UpgraderMessages.h"
+#include "updater/VersionRules.h"
 
 namespace tovan::updater {
 
@@ -36,11 +36,11 @@ bool TTigerUpdate::RunUpdate(QWidget *parent) {
     const UpgraderIni ini = LoadUpgraderIni(folder).value_or(UpgraderIni{});
     DownloadPlan plan;
     plan.job.url = DownloadURL;
-    plan.job.packagePath = FromUtf8(InProgramFolder(folder, ini.packageName));
+    plan.job.packagePath = ProgramFolder(programFolder_).FilePath(FromUtf8(ini.packageName));
     plan.job.expectedSha256 = FromUtf8(ExpectedSha256FromReply(latest_.toStdString()));
     plan.install.programFolder = programFolder_;
     plan.install.packagePath = plan.job.packagePath;
-    plan.install.programToStart = FromUtf8(InProgramFolder(folder, ini.programToStart));
+    plan.install.programToStart = ProgramFolder(programFolder_).FilePath(FromUtf8(ini.programToStart));
     TfmDownload window(plan, parent);
     window.exec();
     return window.UpdateResult();

@@ -1,4 +1,4 @@
-#include "TfmDownload.h"
+#include "updater/TfmDownload.h"
 
 #include <QFile>
 #include <QLabel>
@@ -7,8 +7,8 @@
 
 #include <limits>
 
-#include "SizeText.h"
-#include "UpgraderMessages.h"
+#include "updater/SizeText.h"
+#include "updater/UpgraderMessages.h"
 
 using namespace tovan::updater;
 

@@ -3,8 +3,8 @@
 // download, and installs a verified package when the worker is done.
 #include <QDialog>
 
-#include "PackageInstaller.h"
-#include "TDownloadThread.h"
+#include "updater/PackageInstaller.h"
+#include "updater/TDownloadThread.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,16 +1,16 @@
-#include "UpdateAddresses.h"
+#include "updater/UpdateAddresses.h"
 
-#include "DeploySettings.h"
-#include "ProgramFolder.h"
+#include "request/DeploySettings.h"
+#include "platform/ProgramFolder.h"
 
 namespace tovan::updater {
 
 UpdateAddresses LoadUpdateAddresses(const std::string &programFolder) {
-    const auto path = FindInProgramFolder(programFolder, "deploy.ini");
+    const auto path = ProgramFolder(QString::fromStdString(programFolder)).Find(QStringLiteral("deploy.ini"));
     if (!path)
         return {};
     try {
-        const DeploySettings settings = LoadDeploySettings(*path);
+        const DeploySettings settings = LoadDeploySettings(path->toStdString());
         return {settings.service.updateVersionUrl, settings.service.updatePackageUrl};
     } catch (const DeployError &) {
         return {};

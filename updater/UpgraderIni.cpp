@@ -1,10 +1,10 @@
-#include "UpgraderIni.h"
+#include "updater/UpgraderIni.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "ProgramFolder.h"
-#include "TextCodec.h"
+#include "platform/ProgramFolder.h"
+#include "request/TextCodec.h"
 
 namespace tovan::updater {
 
@@ -30,10 +30,10 @@ UpgraderIni ParseUpgraderIni(const std::string &text) {
 }
 
 std::optional<UpgraderIni> LoadUpgraderIni(const std::string &programFolder) {
-    const auto path = FindInProgramFolder(programFolder, "Upgrader.ini");
+    const auto path = ProgramFolder(QString::fromStdString(programFolder)).Find(QStringLiteral("Upgrader.ini"));
     if (!path)
         return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
+    std::ifstream in(path->toStdString(), std::ios::binary);
     if (!in)
         return std::nullopt;
     std::ostringstream bytes;

@@ -1,4 +1,4 @@
-#include "UpgraderMessages.h"
+#include "updater/UpgraderMessages.h"
 
 #include <QMessageBox>
 

@@ -1,15 +1,15 @@
-#include "UpgraderStart.h"
+#include "updater/UpgraderStart.h"
 
 #include <QThread>
 
-#include "HttpGet.h"
-#include "SingleInstance.h"
-#include "TForm1.h"
-#include "TTigerUpdate.h"
-#include "TextCodec.h"
-#include "UpgraderIni.h"
-#include "UpgraderMessages.h"
-#include "VersionRules.h"
+#include "updater/HttpGet.h"
+#include "platform/SingleInstance.h"
+#include "updater/TForm1.h"
+#include "updater/TTigerUpdate.h"
+#include "request/TextCodec.h"
+#include "updater/UpgraderIni.h"
+#include "updater/UpgraderMessages.h"
+#include "updater/VersionRules.h"
 
 namespace tovan::updater {
 

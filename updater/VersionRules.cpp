@@ -1,4 +1,4 @@
-#include "VersionRules.h"
+#include "updater/VersionRules.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The exported functions: each converts its GBK arguments, calls the terminal's own
 // builder and stores the URL as a library-made text in the caller's slot.
-#include "zfmod.h"
+#include "zfmod/zfmod.h"
 
 #include <dlfcn.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <tuple>
 
-#include "DeploySettings.h"
-#include "RequestCatalogue.h"
-#include "TextCodec.h"
+#include "request/DeploySettings.h"
+#include "request/RequestCatalogue.h"
+#include "request/TextCodec.h"
 
 #define ZFMOD_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -14,8 +14,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "GridExport.h"
-#include "TExtStringGrid.h"
+#include "session/utilities/GridExport.h"
+#include "grid/TExtStringGrid.h"
 
 namespace {
 

@@ -26,20 +26,20 @@
 #include <optional>
 #include <vector>
 
-#include "AppSettings.h"
-#include "Counterpart.h"
-#include "Exchange.h"
-#include "LoginReply.h"
-#include "MainWindowPayment.h"
-#include "PaymentRequests.h"
-#include "PaymentRules.h"
-#include "ReportPrinter.h"
-#include "RequestCatalogue.h"
-#include "SessionInfo.h"
-#include "TF_MAIN.h"
-#include "TextCodec.h"
-#include "WireRelay.h"
-#include "tF_dialogbox.h"
+#include "session/AppSettings.h"
+#include "counterpart/Counterpart.h"
+#include "request/exchange/Exchange.h"
+#include "session/LoginReply.h"
+#include "cashier/payment/MainWindowPayment.h"
+#include "cashier/payment/PaymentRequests.h"
+#include "cashier/payment/PaymentRules.h"
+#include "cashier/printing/ReportPrinter.h"
+#include "request/RequestCatalogue.h"
+#include "session/SessionInfo.h"
+#include "cashier/TF_MAIN.h"
+#include "request/TextCodec.h"
+#include "bench/payment/WireRelay.h"
+#include "session/tF_dialogbox.h"
 
 using namespace tovan;
 using tovan::bench::Clock;

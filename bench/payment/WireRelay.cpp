@@ -1,4 +1,4 @@
-#include "WireRelay.h"
+#include "bench/payment/WireRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "CouponSelection.h"
+#include "cashier/payment/CouponSelection.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "MainWindowPayment.h"
+#include "cashier/payment/MainWindowPayment.h"
 
-#include "TF_MAIN.h"
+#include "cashier/TF_MAIN.h"
 
 namespace tovan {
 

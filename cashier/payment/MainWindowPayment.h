@@ -1,8 +1,8 @@
 #pragma once
 // Puts the payments on the main window's cashier page: its busy guard, payment progress,
 // HTTP client, printed layouts and invoice type choice.
-#include "PaymentController.h"
-#include "ProgramFolder.h"
+#include "cashier/payment/PaymentController.h"
+#include "platform/ProgramFolder.h"
 
 class TF_MAIN;
 

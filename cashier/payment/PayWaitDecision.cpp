@@ -1,9 +1,9 @@
-#include "PayWaitDecision.h"
+#include "cashier/payment/PayWaitDecision.h"
 
-#include "Notices.h"
-#include "PaymentReplies.h"
-#include "PaymentRules.h"
-#include "PrepareReply.h"
+#include "request/exchange/Notices.h"
+#include "cashier/payment/PaymentReplies.h"
+#include "cashier/payment/PaymentRules.h"
+#include "request/exchange/PrepareReply.h"
 
 namespace tovan {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "ReceiptValues.h"
+#include "cashier/printing/ReceiptValues.h"
 
 namespace tovan {
 

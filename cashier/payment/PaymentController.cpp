@@ -1,16 +1,16 @@
-#include "PaymentController.h"
+#include "cashier/payment/PaymentController.h"
 
-#include "AppSettings.h"
-#include "Money.h"
-#include "PayWaitDecision.h"
-#include "PaymentRequests.h"
-#include "QrBitmapWriter.h"
-#include "ReportPrinter.h"
-#include "SessionInfo.h"
-#include "TF_JFBZ.h"
-#include "TF_PAYWAIT.h"
-#include "UnreadableReplyLog.h"
-#include "tF_dialogbox.h"
+#include "session/AppSettings.h"
+#include "request/Money.h"
+#include "cashier/payment/PayWaitDecision.h"
+#include "cashier/payment/PaymentRequests.h"
+#include "session/utilities/QrBitmapWriter.h"
+#include "cashier/printing/ReportPrinter.h"
+#include "session/SessionInfo.h"
+#include "cashier/payment/TF_JFBZ.h"
+#include "cashier/payment/TF_PAYWAIT.h"
+#include "cashier/payment/UnreadableReplyLog.h"
+#include "session/tF_dialogbox.h"
 
 #include <QEvent>
 #include <QMouseEvent>

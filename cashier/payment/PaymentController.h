@@ -14,12 +14,12 @@
 #include <array>
 #include <functional>
 
-#include "CouponSelection.h"
-#include "Exchange.h"
-#include "PaymentReplies.h"
-#include "PaymentRules.h"
-#include "ProgramFolder.h"
-#include "ReceiptValues.h"
+#include "cashier/payment/CouponSelection.h"
+#include "request/exchange/Exchange.h"
+#include "cashier/payment/PaymentReplies.h"
+#include "cashier/payment/PaymentRules.h"
+#include "platform/ProgramFolder.h"
+#include "cashier/printing/ReceiptValues.h"
 
 class TF_JFBZ;
 class TF_PAYWAIT;

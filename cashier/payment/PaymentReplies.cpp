@@ -1,7 +1,7 @@
-#include "PaymentReplies.h"
+#include "cashier/payment/PaymentReplies.h"
 
-#include "PaymentRules.h"
-#include "PrepareReply.h"
+#include "cashier/payment/PaymentRules.h"
+#include "request/exchange/PrepareReply.h"
 
 #include <cmath>
 

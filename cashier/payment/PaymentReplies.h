@@ -4,9 +4,9 @@
 // print what is decided here.
 #include <QString>
 
-#include "Notices.h"
-#include "PrepareReply.h"
-#include "ReceiptValues.h"
+#include "request/exchange/Notices.h"
+#include "request/exchange/PrepareReply.h"
+#include "cashier/printing/ReceiptValues.h"
 
 namespace tovan {
 

@@ -1,6 +1,6 @@
-#include "PaymentRequests.h"
+#include "cashier/payment/PaymentRequests.h"
 
-#include "RequestCatalogue.h"
+#include "request/RequestCatalogue.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,11 +4,11 @@
 // text that is not a number raises InvalidAmount.
 #include <QString>
 
-#include "AppSettings.h"
-#include "Exchange.h"
-#include "PaymentRules.h"
-#include "SessionInfo.h"
-#include "Signing.h"
+#include "session/AppSettings.h"
+#include "request/exchange/Exchange.h"
+#include "cashier/payment/PaymentRules.h"
+#include "session/SessionInfo.h"
+#include "request/Signing.h"
 
 namespace tovan {
 

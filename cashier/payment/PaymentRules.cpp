@@ -1,4 +1,4 @@
-#include "PaymentRules.h"
+#include "cashier/payment/PaymentRules.h"
 
 #include <QSet>
 

@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
-#include "LinkCodes.h"
-#include "SessionInfo.h"
+#include "request/LinkCodes.h"
+#include "session/SessionInfo.h"
 
 namespace tovan {
 

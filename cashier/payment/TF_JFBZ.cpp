@@ -1,6 +1,6 @@
-#include "TF_JFBZ.h"
+#include "cashier/payment/TF_JFBZ.h"
 
-#include "tF_dialogbox.h"
+#include "session/tF_dialogbox.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
-#include "TF_PAYWAIT.h"
+#include "cashier/payment/TF_PAYWAIT.h"
 
-#include "Notices.h"
-#include "PayWaitDecision.h"
-#include "ReportPrinter.h"
-#include "RequestCatalogue.h"
-#include "tF_dialogbox.h"
+#include "request/exchange/Notices.h"
+#include "cashier/payment/PayWaitDecision.h"
+#include "cashier/printing/ReportPrinter.h"
+#include "request/RequestCatalogue.h"
+#include "session/tF_dialogbox.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "Exchange.h"
-#include "ReceiptValues.h"
-#include "Signing.h"
+#include "request/exchange/Exchange.h"
+#include "cashier/printing/ReceiptValues.h"
+#include "request/Signing.h"
 
 class TF_PAYWAIT : public QDialog {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "UnreadableReplyLog.h"
+#include "cashier/payment/UnreadableReplyLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LayoutDesigns.h"
+#include "cashier/printing/LayoutDesigns.h"
 
 namespace tovan {
 

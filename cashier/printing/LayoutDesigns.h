@@ -3,7 +3,7 @@
 // run while they print are attached by PrintLayouts.
 #include <memory>
 
-#include "Report.h"
+#include "cashier/printing/Report.h"
 
 namespace tovan {
 

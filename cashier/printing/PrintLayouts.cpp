@@ -1,9 +1,9 @@
-#include "PrintLayouts.h"
+#include "cashier/printing/PrintLayouts.h"
 
 #include <QFile>
 
-#include "LayoutDesigns.h"
-#include "ReportPrinter.h"
+#include "cashier/printing/LayoutDesigns.h"
+#include "cashier/printing/ReportPrinter.h"
 
 namespace tovan {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "Report.h"
-#include "ReceiptValues.h"
+#include "cashier/printing/Report.h"
+#include "cashier/printing/ReceiptValues.h"
 
 namespace tovan {
 

@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "cashier/printing/Report.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "ReportPrinter.h"
+#include "cashier/printing/ReportPrinter.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 
-#include "ReportRenderer.h"
+#include "cashier/printing/ReportRenderer.h"
 
 namespace tovan {
 

@@ -5,7 +5,7 @@
 #include <QPrinterInfo>
 #include <QString>
 
-#include "Report.h"
+#include "cashier/printing/Report.h"
 
 namespace tovan {
 

@@ -1,4 +1,4 @@
-#include "ReportRenderer.h"
+#include "cashier/printing/ReportRenderer.h"
 
 #include <QFont>
 #include <QPen>

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "Report.h"
+#include "cashier/printing/Report.h"
 
 namespace tovan {
 

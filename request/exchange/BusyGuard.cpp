@@ -1,6 +1,6 @@
-#include "BusyGuard.h"
+#include "request/exchange/BusyGuard.h"
 
-#include "Notices.h"
+#include "request/exchange/Notices.h"
 
 namespace tovan {
 

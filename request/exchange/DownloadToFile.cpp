@@ -1,7 +1,7 @@
-#include "DownloadToFile.h"
+#include "request/exchange/DownloadToFile.h"
 
-#include "Exchange.h"
-#include "Notices.h"
+#include "request/exchange/Exchange.h"
+#include "request/exchange/Notices.h"
 
 #include <QSaveFile>
 

@@ -1,8 +1,8 @@
-#include "Exchange.h"
+#include "request/exchange/Exchange.h"
 
-#include "HttpTransfer.h"
-#include "Notices.h"
-#include "TextCodec.h"
+#include "request/exchange/HttpTransfer.h"
+#include "request/exchange/Notices.h"
+#include "request/TextCodec.h"
 
 #include <QEventLoop>
 

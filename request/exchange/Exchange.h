@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpSettings.h"
+#include "request/exchange/HttpSettings.h"
 
 #include <QByteArray>
 #include <QObject>

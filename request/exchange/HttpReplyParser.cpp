@@ -1,4 +1,4 @@
-#include "HttpReplyParser.h"
+#include "request/exchange/HttpReplyParser.h"
 
 namespace tovan {
 

@@ -1,4 +1,4 @@
-#include "HttpSettings.h"
+#include "request/exchange/HttpSettings.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "HttpTransfer.h"
+#include "request/exchange/HttpTransfer.h"
 
-#include "HttpSettings.h"
+#include "request/exchange/HttpSettings.h"
 
 #include <QNetworkProxy>
 #include <QSslSocket>

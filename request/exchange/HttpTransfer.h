@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HttpReplyParser.h"
+#include "request/exchange/HttpReplyParser.h"
 
 #include <QByteArray>
 #include <QObject>

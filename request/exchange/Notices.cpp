@@ -1,4 +1,4 @@
-#include "Notices.h"
+#include "request/exchange/Notices.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "PrepareReply.h"
+#include "request/exchange/PrepareReply.h"
 
 namespace tovan {
 

@@ -1,4 +1,4 @@
-#include "RequestWorker.h"
+#include "request/exchange/RequestWorker.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exchange.h"
+#include "request/exchange/Exchange.h"
 
 #include <QString>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "WaitDisplay.h"
+#include "request/exchange/WaitDisplay.h"
 
 namespace tovan {
 

@@ -1,4 +1,4 @@
-#include "GridExport.h"
+#include "session/utilities/GridExport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 
-#include "TExtStringGrid.h"
+#include "grid/TExtStringGrid.h"
 
 namespace tovan {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <functional>
 
-#include "WorkbookExport.h"
+#include "session/utilities/WorkbookExport.h"
 
 class QLabel;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "QrBitmapWriter.h"
+#include "session/utilities/QrBitmapWriter.h"
 
 #include <qrencode.h>
 

@@ -2,7 +2,7 @@
 // QR symbols of the invoice and points links as bitmap files, made with libqrencode.
 #include <string>
 
-#include "LinkCodes.h"
+#include "request/LinkCodes.h"
 
 namespace tovan {
 

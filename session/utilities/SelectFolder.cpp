@@ -1,4 +1,4 @@
-#include "SelectFolder.h"
+#include "session/utilities/SelectFolder.h"
 
 #include <QApplication>
 #include <QDir>

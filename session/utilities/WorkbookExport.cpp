@@ -1,4 +1,4 @@
-#include "WorkbookExport.h"
+#include "session/utilities/WorkbookExport.h"
 
 #include <xlsxwriter.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <string_view>
 
-#include "TextCodec.h"
+#include "request/TextCodec.h"
 
 namespace tovan {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GridCellStore.h"
+#include "grid/GridCellStore.h"
 
 namespace tovan {
 

@@ -13,9 +13,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "Report.h"
-#include "ReportPrinter.h"
-#include "ReportRenderer.h"
+#include "cashier/printing/Report.h"
+#include "cashier/printing/ReportPrinter.h"
+#include "cashier/printing/ReportRenderer.h"
 
 namespace tovan::test {
 

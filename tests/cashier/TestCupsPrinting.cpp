@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "PrintLayouts.h"
-#include "PrintTestSupport.h"
+#include "cashier/printing/PrintLayouts.h"
+#include "tests/cashier/PrintTestSupport.h"
 
 using namespace tovan;
 

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "CashierPageSetup.h"
-#include "Keypad.h"
-#include "MainProgress.h"
-#include "MainSwitches.h"
+#include "cashier/CashierPageSetup.h"
+#include "cashier/Keypad.h"
+#include "cashier/MainProgress.h"
+#include "cashier/MainSwitches.h"
 
 using namespace tovan;
 

@@ -13,17 +13,17 @@
 
 #include <memory>
 
-#include "AppSettings.h"
-#include "Counterpart.h"
-#include "Exchange.h"
-#include "LocalFiles.h"
-#include "LoginReply.h"
-#include "OnlineCheck.h"
-#include "RequestCatalogue.h"
-#include "SessionInfo.h"
-#include "TExtStringGrid.h"
-#include "TF_MAIN.h"
-#include "tF_dialogbox.h"
+#include "session/AppSettings.h"
+#include "counterpart/Counterpart.h"
+#include "request/exchange/Exchange.h"
+#include "session/LocalFiles.h"
+#include "session/LoginReply.h"
+#include "cashier/OnlineCheck.h"
+#include "request/RequestCatalogue.h"
+#include "session/SessionInfo.h"
+#include "grid/TExtStringGrid.h"
+#include "cashier/TF_MAIN.h"
+#include "session/tF_dialogbox.h"
 
 using namespace tovan;
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "LayoutDesigns.h"
-#include "PrintLayouts.h"
-#include "PrintTestSupport.h"
+#include "cashier/printing/LayoutDesigns.h"
+#include "cashier/printing/PrintLayouts.h"
+#include "tests/cashier/PrintTestSupport.h"
 
 using namespace tovan;
 using tovan::test::PdfPageSize;

@@ -10,10 +10,10 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "Counterpart.h"
-#include "DeploySettings.h"
-#include "RequestCatalogue.h"
-#include "Signing.h"
+#include "counterpart/Counterpart.h"
+#include "request/DeploySettings.h"
+#include "request/RequestCatalogue.h"
+#include "request/Signing.h"
 
 namespace tovan::counterpart::testing {
 

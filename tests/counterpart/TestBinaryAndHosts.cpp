@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "CounterpartFixture.h"
+#include "tests/counterpart/CounterpartFixture.h"
 
 namespace tovan::counterpart::testing {
 namespace {

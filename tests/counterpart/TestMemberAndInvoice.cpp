@@ -1,6 +1,6 @@
 // The member exchange, the benefit query and the invoice service over real HTTP.
-#include "CounterpartFixture.h"
-#include "LinkCodes.h"
+#include "tests/counterpart/CounterpartFixture.h"
+#include "request/LinkCodes.h"
 
 namespace tovan::counterpart::testing {
 namespace {

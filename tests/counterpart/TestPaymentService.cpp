@@ -2,7 +2,7 @@
 // statistics, handovers and concurrent payments.
 #include <thread>
 
-#include "CounterpartFixture.h"
+#include "tests/counterpart/CounterpartFixture.h"
 
 namespace tovan::counterpart::testing {
 namespace {

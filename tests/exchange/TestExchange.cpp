@@ -1,12 +1,12 @@
-#include "BusyGuard.h"
-#include "Counterpart.h"
-#include "DeploySettings.h"
-#include "DownloadToFile.h"
-#include "Exchange.h"
-#include "Notices.h"
-#include "PrepareReply.h"
-#include "RequestCatalogue.h"
-#include "RequestWorker.h"
+#include "request/exchange/BusyGuard.h"
+#include "counterpart/Counterpart.h"
+#include "request/DeploySettings.h"
+#include "request/exchange/DownloadToFile.h"
+#include "request/exchange/Exchange.h"
+#include "request/exchange/Notices.h"
+#include "request/exchange/PrepareReply.h"
+#include "request/RequestCatalogue.h"
+#include "request/exchange/RequestWorker.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Exchange.h"
-#include "PrepareReply.h"
-#include "WaitDisplay.h"
+#include "request/exchange/Exchange.h"
+#include "request/exchange/PrepareReply.h"
+#include "request/exchange/WaitDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
-#include "CellText.h"
+#include "grid/CellText.h"
 
 using tovan::CellTextLines;
 

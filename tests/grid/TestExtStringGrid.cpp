@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "TExtStringGrid.h"
+#include "grid/TExtStringGrid.h"
 
 class TestExtStringGrid : public QObject {
     Q_OBJECT

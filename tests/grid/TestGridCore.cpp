@@ -1,9 +1,9 @@
 // The grid's plain pieces: the compact cell store, the title layout and merged group runs.
 #include <gtest/gtest.h>
 
-#include "GridCellStore.h"
-#include "GroupRuns.h"
-#include "TitleLayout.h"
+#include "grid/GridCellStore.h"
+#include "grid/GroupRuns.h"
+#include "grid/TitleLayout.h"
 
 using namespace tovan;
 

@@ -4,7 +4,7 @@
 // keeps the key state the events leave behind (plus keys held on the "physical" keyboard),
 // and types what a US layout would type for those events.
 
-#include "KeyboardSystem.h"
+#include "keyboard/KeyboardSystem.h"
 
 #include <map>
 #include <set>

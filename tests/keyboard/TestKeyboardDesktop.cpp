@@ -1,7 +1,5 @@
-// The desktop pieces that need no display: placement values read from real settings files
-// and the one-instance lock on real lock files.
-#include "PlacementValues.h"
-#include "SingleInstance.h"
+// The desktop pieces that need no display: placement values read from real settings files.
+#include "keyboard/PlacementValues.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tovan {
 namespace {
@@ -50,35 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    0, 2147483647},
                       SettingsCase{"OutsideTheGroup", "KeyboardXPos=100\nKeyboardYPos=50\n", 0, 0}),
     [](const ::testing::TestParamInfo<SettingsCase> &info) { return std::string(info.param.name); });
-
-TEST(KeyboardInstance, SecondClaimFailsUntilTheFirstEnds) {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  auto first = std::make_unique<SingleInstance>(folder.path());
-  EXPECT_TRUE(first->claim());
-  SingleInstance second(folder.path());
-  EXPECT_FALSE(second.claim());
-  EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("OneInstanceMutex.lock"))));
-  first.reset();
-  EXPECT_TRUE(second.claim());
-}
-
-TEST(KeyboardInstance, LockOfAKeyboardThatDiedIsTakenOver) {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    SingleInstance dying(folder.path());
-    _exit(dying.claim() ? 0 : 1);  // ends without releasing the lock
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_TRUE(QFile::exists(folder.filePath(QStringLiteral("OneInstanceMutex.lock"))));
-  SingleInstance next(folder.path());
-  EXPECT_TRUE(next.claim());
-}
 
 }  // namespace
 }  // namespace tovan

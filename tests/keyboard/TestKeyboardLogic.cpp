@@ -1,6 +1,6 @@
-#include "KeyboardLogic.h"
-#include "KeyboardTexts.h"
-#include "RecordingDesktop.h"
+#include "keyboard/KeyboardLogic.h"
+#include "keyboard/KeyboardTexts.h"
+#include "tests/keyboard/RecordingDesktop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "KeyButton.h"
-#include "KeyFaces.h"
-#include "KeyboardTexts.h"
-#include "KeyboardWindow.h"
-#include "RecordingDesktop.h"
+#include "keyboard/KeyButton.h"
+#include "keyboard/KeyFaces.h"
+#include "keyboard/KeyboardTexts.h"
+#include "keyboard/KeyboardWindow.h"
+#include "tests/keyboard/RecordingDesktop.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 // A second real process for the single-instance tests: registers under the name given as its
 // argument, says "ready" and ends as soon as another process asks it to close. With "--ask NAME"
 // it asks the instance under NAME to close instead and ends with 0 when one answered.
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

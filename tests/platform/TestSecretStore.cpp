@@ -1,5 +1,5 @@
-#include "DeployPassword.h"
-#include "SecretStore.h"
+#include "platform/DeployPassword.h"
+#include "platform/SecretStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include <functional>
 #include <optional>
 
-#include "Money.h"
-#include "RequestCatalogue.h"
-#include "SignedRequestDecoder.h"
+#include "request/Money.h"
+#include "request/RequestCatalogue.h"
+#include "request/SignedRequestDecoder.h"
 
 using namespace tovan;
 

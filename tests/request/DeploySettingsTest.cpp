@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DeploySettings.h"
+#include "request/DeploySettings.h"
 
 using namespace tovan;
 

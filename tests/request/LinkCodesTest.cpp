@@ -4,9 +4,9 @@
 #include <fstream>
 #include <set>
 
-#include "DeploySettings.h"
-#include "LinkCodes.h"
-#include "SignedRequestDecoder.h"
+#include "request/DeploySettings.h"
+#include "request/LinkCodes.h"
+#include "request/SignedRequestDecoder.h"
 
 using namespace tovan;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Money.h"
+#include "request/Money.h"
 
 using namespace tovan;
 

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "SignedRequestDecoder.h"
-#include "Signing.h"
+#include "request/SignedRequestDecoder.h"
+#include "request/Signing.h"
 
 using namespace tovan;
 

@@ -2,8 +2,8 @@
 // A program folder in a temporary directory, with the per-user key file of the secret store
 // kept inside it too, so tests never touch the real user's files.
 
-#include "ProgramFolder.h"
-#include "TextCodec.h"
+#include "platform/ProgramFolder.h"
+#include "request/TextCodec.h"
 
 #include <QByteArray>
 #include <QDir>

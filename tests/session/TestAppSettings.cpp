@@ -1,7 +1,7 @@
-#include "AppSettings.h"
-#include "LocalFiles.h"
-#include "ProgramFolderFixture.h"
-#include "SecretStore.h"
+#include "session/AppSettings.h"
+#include "session/LocalFiles.h"
+#include "tests/session/ProgramFolderFixture.h"
+#include "platform/SecretStore.h"
 
 #include <gtest/gtest.h>
 

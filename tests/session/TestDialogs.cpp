@@ -1,12 +1,12 @@
-#include "AppSettings.h"
-#include "LocalFiles.h"
-#include "Notices.h"
-#include "Pictures.h"
-#include "ProgramFolderFixture.h"
-#include "TF_INPUTBOX.h"
-#include "TF_LOGO.h"
-#include "TF_exit.h"
-#include "tF_dialogbox.h"
+#include "session/AppSettings.h"
+#include "session/LocalFiles.h"
+#include "request/exchange/Notices.h"
+#include "session/Pictures.h"
+#include "tests/session/ProgramFolderFixture.h"
+#include "session/TF_INPUTBOX.h"
+#include "session/TF_LOGO.h"
+#include "session/TF_exit.h"
+#include "session/tF_dialogbox.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "AppSettings.h"
-#include "Counterpart.h"
-#include "HttpSettings.h"
-#include "LocalFiles.h"
-#include "Notices.h"
-#include "ProgramFolderFixture.h"
-#include "SessionInfo.h"
-#include "TF_LOGO.h"
-#include "TF_login.h"
-#include "tF_dialogbox.h"
+#include "session/AppSettings.h"
+#include "counterpart/Counterpart.h"
+#include "request/exchange/HttpSettings.h"
+#include "session/LocalFiles.h"
+#include "request/exchange/Notices.h"
+#include "tests/session/ProgramFolderFixture.h"
+#include "session/SessionInfo.h"
+#include "session/TF_LOGO.h"
+#include "session/TF_login.h"
+#include "session/tF_dialogbox.h"
 
 #include <QApplication>
 #include <QCheckBox>

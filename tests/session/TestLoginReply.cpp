@@ -1,5 +1,5 @@
-#include "LoginReply.h"
-#include "SessionInfo.h"
+#include "session/LoginReply.h"
+#include "session/SessionInfo.h"
 
 #include <gtest/gtest.h>
 

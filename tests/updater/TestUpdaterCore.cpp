@@ -6,11 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "PackageInstaller.h"
-#include "SizeText.h"
-#include "TextCodec.h"
-#include "UpgraderIni.h"
-#include "VersionRules.h"
+#include "updater/PackageInstaller.h"
+#include "updater/SizeText.h"
+#include "request/TextCodec.h"
+#include "updater/UpgraderIni.h"
+#include "updater/VersionRules.h"
 
 using namespace tovan::updater;
 

@@ -13,12 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Counterpart.h"
-#include "SizeText.h"
-#include "TForm1.h"
-#include "TfmDownload.h"
-#include "UpgraderMessages.h"
-#include "UpgraderStart.h"
+#include "counterpart/Counterpart.h"
+#include "updater/SizeText.h"
+#include "updater/TForm1.h"
+#include "updater/TfmDownload.h"
+#include "updater/UpgraderMessages.h"
+#include "updater/UpgraderStart.h"
 
 using namespace tovan::updater;
 using tovan::counterpart::Counterpart;

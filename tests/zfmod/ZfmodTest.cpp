@@ -10,10 +10,10 @@
 #include <functional>
 #include <thread>
 
-#include "DeploySettings.h"
-#include "RequestCatalogue.h"
-#include "SignedRequestDecoder.h"
-#include "TextCodec.h"
+#include "request/DeploySettings.h"
+#include "request/RequestCatalogue.h"
+#include "request/SignedRequestDecoder.h"
+#include "request/TextCodec.h"
 
 using namespace tovan;
 

@@ -9,19 +9,19 @@
 
 #include <memory>
 
-#include "AppSettings.h"
-#include "Counterpart.h"
-#include "Exchange.h"
-#include "LocalFiles.h"
-#include "LoginReply.h"
-#include "MainProgress.h"
-#include "MainWindowPayment.h"
-#include "ReportPrinter.h"
-#include "RequestCatalogue.h"
-#include "SessionInfo.h"
-#include "TF_MAIN.h"
-#include "TF_PAYWAIT.h"
-#include "tF_dialogbox.h"
+#include "session/AppSettings.h"
+#include "counterpart/Counterpart.h"
+#include "request/exchange/Exchange.h"
+#include "session/LocalFiles.h"
+#include "session/LoginReply.h"
+#include "cashier/MainProgress.h"
+#include "cashier/payment/MainWindowPayment.h"
+#include "cashier/printing/ReportPrinter.h"
+#include "request/RequestCatalogue.h"
+#include "session/SessionInfo.h"
+#include "cashier/TF_MAIN.h"
+#include "cashier/payment/TF_PAYWAIT.h"
+#include "session/tF_dialogbox.h"
 
 using namespace tovan;
 using Fault = tovan::counterpart::Fault;

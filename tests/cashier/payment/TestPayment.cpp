@@ -1,15 +1,15 @@
 // The cashier page's payments and the wait window against the counterpart over real HTTP:
 // controls driven by name, tick slots called directly, every message observed and answered.
-#include "AppSettings.h"
-#include "Counterpart.h"
-#include "DeploySettings.h"
-#include "PaymentController.h"
-#include "PrintLayouts.h"
-#include "ReportPrinter.h"
-#include "SessionInfo.h"
-#include "TF_JFBZ.h"
-#include "TF_PAYWAIT.h"
-#include "tF_dialogbox.h"
+#include "session/AppSettings.h"
+#include "counterpart/Counterpart.h"
+#include "request/DeploySettings.h"
+#include "cashier/payment/PaymentController.h"
+#include "cashier/printing/PrintLayouts.h"
+#include "cashier/printing/ReportPrinter.h"
+#include "session/SessionInfo.h"
+#include "cashier/payment/TF_JFBZ.h"
+#include "cashier/payment/TF_PAYWAIT.h"
+#include "session/tF_dialogbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The payment decisions without windows: inputs, routes, numbers, reply judgements, receipt
 // values, the wait window's table and the coupon selection.
-#include "CouponSelection.h"
-#include "PayWaitDecision.h"
-#include "PaymentReplies.h"
-#include "PaymentRequests.h"
-#include "PaymentRules.h"
-#include "UnreadableReplyLog.h"
+#include "cashier/payment/CouponSelection.h"
+#include "cashier/payment/PayWaitDecision.h"
+#include "cashier/payment/PaymentReplies.h"
+#include "cashier/payment/PaymentRequests.h"
+#include "cashier/payment/PaymentRules.h"
+#include "cashier/payment/UnreadableReplyLog.h"
 
 #include <QDir>
 #include <QFile>

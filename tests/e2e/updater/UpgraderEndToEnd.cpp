@@ -17,7 +17,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 namespace {
 

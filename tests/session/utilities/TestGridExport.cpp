@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "GridExport.h"
-#include "SelectFolder.h"
-#include "TExtStringGrid.h"
-#include "XlsxReader.h"
+#include "session/utilities/GridExport.h"
+#include "session/utilities/SelectFolder.h"
+#include "grid/TExtStringGrid.h"
+#include "tests/session/utilities/XlsxReader.h"
 
 using namespace tovan;
 

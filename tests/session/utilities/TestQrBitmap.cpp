@@ -10,9 +10,9 @@
 #include <QUrlQuery>
 #include <filesystem>
 
-#include "DeploySettings.h"
-#include "LinkCodes.h"
-#include "QrBitmapWriter.h"
+#include "request/DeploySettings.h"
+#include "request/LinkCodes.h"
+#include "session/utilities/QrBitmapWriter.h"
 
 using namespace tovan;
 using namespace zbar;

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "WorkbookExport.h"
-#include "XlsxReader.h"
+#include "session/utilities/WorkbookExport.h"
+#include "tests/session/utilities/XlsxReader.h"
 
 using namespace tovan;
 

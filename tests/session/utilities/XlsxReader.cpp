@@ -1,4 +1,4 @@
-#include "XlsxReader.h"
+#include "tests/session/utilities/XlsxReader.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tovan {
 
 // The folder that holds the program's local files: the folder of the running executable, or the
@@ -21,6 +23,9 @@ public:
 
     // True when a file of that name exists (any case). Marker files are tested this way when needed.
     bool Has(const QString &name) const;
+
+    // The path of the file whose name matches `name` case-insensitively, or nothing.
+    std::optional<QString> Find(const QString &name) const;
 
 private:
     QString existing(const QString &name) const;

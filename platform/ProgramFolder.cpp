@@ -1,4 +1,4 @@
-#include "ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +30,13 @@ QString ProgramFolder::existing(const QString &name) const {
 QString ProgramFolder::FilePath(const QString &name) const {
     const QString found = existing(name);
     return found.isEmpty() ? QDir(path_).filePath(name) : found;
+}
+
+std::optional<QString> ProgramFolder::Find(const QString &name) const {
+    const QString found = existing(name);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found;
 }
 
 bool ProgramFolder::Has(const QString &name) const {

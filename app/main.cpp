@@ -1,15 +1,15 @@
 // Tovan: one running instance, the start-up windows in their order, the login, then the main window.
-#include "AppSettings.h"
-#include "GridExport.h"
-#include "MainWindowPayment.h"
-#include "ProgramFolder.h"
-#include "SingleInstance.h"
-#include "TF_INPUTBOX.h"
-#include "TF_LOGO.h"
-#include "TF_MAIN.h"
-#include "TF_exit.h"
-#include "TF_login.h"
-#include "tF_dialogbox.h"
+#include "session/AppSettings.h"
+#include "session/utilities/GridExport.h"
+#include "cashier/payment/MainWindowPayment.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
+#include "session/TF_INPUTBOX.h"
+#include "session/TF_LOGO.h"
+#include "cashier/TF_MAIN.h"
+#include "session/TF_exit.h"
+#include "session/TF_login.h"
+#include "session/tF_dialogbox.h"
 
 #include <QApplication>
 #include <QPointer>
