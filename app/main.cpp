@@ -1,12 +1,12 @@
 // Tovan: one running instance, the start-up windows in their order, the login, then the main window.
 #include "session/AppSettings.h"
 #include "session/utilities/GridExport.h"
-#include "cashier/payment/MainWindowPayment.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "session/TF_INPUTBOX.h"
 #include "session/TF_LOGO.h"
 #include "cashier/TF_MAIN.h"
+#include "cashier/till/CashierPage.h"
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
@@ -64,8 +64,8 @@ int main(int argc, char **argv) {
         .hideProgram = hideProgram,
         .cancelExport = [] { tovan::ExportCancelFlag() = true; },
         .closeConnections = [&] {
-            if (mainWindow && mainWindow->IdHTTP1().IsOpen())
-                mainWindow->IdHTTP1().Abort();
+            if (mainWindow && mainWindow->Exchange().IsOpen())
+                mainWindow->Exchange().Abort();
             return true;
         },
         .quit = [] { QApplication::quit(); },
@@ -75,8 +75,8 @@ int main(int argc, char **argv) {
             mainWindow = new TF_MAIN(folder, {.openExitDialog = [&] { exitDialog.exec(); },
                                               .showLogoHidden = [&] { logo.ShowModalHidden(); }});
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
-            // The payment controller reads the session's coupon tag, so it joins after the login.
-            tovan::AttachPayment(*mainWindow, folder);
+            // The pages read the session (the cashier page its coupon tag), so they join after the login.
+            mainWindow->AddPage(new tovan::CashierPage(*mainWindow));
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();

@@ -1,32 +1,23 @@
 #pragma once
-// The cashier's main window: navigation bar, status bar, one page at a time, and what all
-// pages share — the busy guard, the two progress displays, the background request with its
-// reply dispatch, the keypad and focus rules, the periodic timers, the switches and the
-// printed layouts.
+// The cashier's main window: a borderless frame with the navigation bar, the status bar and one
+// page at a time. It keeps what every page shares — the busy guard, the two progress displays
+// and their time-outs, its own exchange, the printed layouts, the periodic timers and the drag
+// of the window — and offers it to the pages through MainContext.
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPoint>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
-#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
-#include "cashier/BackgroundRequest.h"
-#include "request/exchange/Exchange.h"
+#include "cashier/MainContext.h"
 #include "cashier/MainProgress.h"
-#include "cashier/printing/PrintLayouts.h"
-#include "platform/ProgramFolder.h"
-#include "cashier/TRadioGroup.h"
 
-class QGroupBox;
-class TExtStringGrid;
-
-class TF_MAIN : public QWidget {
+class TF_MAIN : public QWidget, public tovan::MainContext {
     Q_OBJECT
 public:
     // What the window asks of the rest of the program.
@@ -38,26 +29,33 @@ public:
     explicit TF_MAIN(tovan::ProgramFolder folder, Hooks hooks = {}, QWidget *parent = nullptr);
     ~TF_MAIN() override;
 
-    // --- shared with the pages ---
-    // True when a request is under way; then the busy notice is shown (4 s) and the caller stops.
-    bool BusyGuard();
-    bool Busy() const;
-    tovan::BackgroundRequestParams &RequestParams() { return requestParams_; }
-    void SetRequestTimeout(int ticks) { requestProgress_.SetTimeout(ticks); }
-    void StartRequestProgress();
-    // Starts the worker of `kind` after the page has set the parameters and started the progress.
-    void StartBackgroundRequest(int kind);
-    tovan::BackgroundReplyDispatch &ReplyDispatch() { return dispatch_; }
-    void StartPaymentProgress(const QString &caption);
-    void ResetProgress();
-    void ResetBarPictures();
-    // The main window's own HTTP client of its blocking requests.
-    tovan::BlockingExchange &IdHTTP1() { return *exchange_; }
-    tovan::PrintLayouts &pan_print() { return *layouts_; }
-    QString LastBillNumber() const { return BILLNO->text(); }
-    void SetLastBillNumber(const QString &bill) { BILLNO->setText(bill); }
+    // Registers a page under its objectName; the frame owns it from then on.
+    void AddPage(tovan::MainPage *page);
+    // The page of that name; a page not built yet is a placeholder made on first use.
+    tovan::MainPage *Page(const QString &name);
+    // The request progress, giving up after `timeoutTicks` seconds; Request starts it.
+    void StartRequestProgress(int timeoutTicks = tovan::kDefaultRequestTimeout);
     // Log-out closes the window 300 ms after the exit dialog closed.
     void CloseLater() { Tim_CLOSE->start(); }
+
+    // --- MainContext ---
+    bool BusyGuard() override;
+    bool Busy() const override;
+    bool PaymentWaiting() const override { return paymentProgress_.Running(); }
+    void StartPaymentProgress(const QString &caption) override;
+    void ResetProgress() override;
+    void SetPaymentProgressDisplay(PaymentProgressDisplay display) override;
+    bool Request(tovan::WorkerCall call, int timeoutTicks = tovan::kDefaultRequestTimeout) override;
+    bool PaymentRequest(const QString &caption, const tovan::BlockingCall &call) override;
+    tovan::BlockingExchange &Exchange() override { return *exchange_; }
+    tovan::PrintLayouts &Layouts() override { return *layouts_; }
+    int Notify(const tovan::Notice &notice) override;
+    QWidget &Window() override { return *this; }
+    const tovan::ProgramFolder &Folder() const override { return folder_; }
+    QString LastBillNumber() const override { return lastBillNumber_; }
+    void SetLastBillNumber(const QString &bill) override { lastBillNumber_ = bill; }
+    void ShowPage(const QString &name) override;
+    void HideBehindLogo() override;
 
     // --- navigation bar ---
     QWidget *Pan_TOP;
@@ -71,44 +69,9 @@ public:
     QLabel *Lab_userid, *Lab_shopname, *Lab_level, *Label25, *Lab_Time, *lab_POS;
     QLabel *Pan_lv, *Pan_ho;
 
-    // --- pages ---
     QStackedWidget *Pages;
-    QWidget *pl1, *pl5, *pl2, *Pan_FP, *Pan_stp, *Pan_XGMM;
-
-    // --- cashier page ---
-    QLineEdit *Edit1, *Edit2, *EDIT_BKZ;
-    QWidget *Pan_BKZK;
-    QLineEdit *QueryOrderNumber, *QueryTransactionNumber;   // hidden query fields
-    std::array<QToolButton *, 10> KeypadDigit{};
-    QToolButton *KeypadBackspace, *KeypadEnter, *KeypadPoint, *SpeedButton8;
-    QLabel *Label1, *Lab_CNT;
-    QToolButton *SpeedButton55, *btn_close, *SpeedButton6, *SpeedButton29, *spd_HX;
-    QWidget *FKFS1, *FKFS2;
-    QToolButton *spd_fkfs1, *spd_fkfs2;
-    QGroupBox *GroupBox;
-    std::array<QLabel *, 10> Goods{};
-    std::array<QLabel *, 10> gn{};
-    QPlainTextEdit *goodsMemo, *priceMemo, *fpMemo;
-    TRadioGroup *Radio_KPLX;
-    QGroupBox *GroupFP;
-    QPlainTextEdit *FPBZ_MEMO;
-    QLabel *BILLNO;
-
-    // --- transactions page ---
+    // The request progress, a borderless panel over the page area.
     QLabel *TransPanel1;
-    TExtStringGrid *StringGrid1, *EStringGrid1;
-    TRadioGroup *Radio_ZF;
-    QWidget *Pan_JB, *Panel_TK, *Pane_FP;
-    QLabel *Lab_TKDH, *Lab_JE, *Lab_info, *Lab_TKZT;
-
-    // --- member page ---
-    TRadioGroup *RadioVIP;
-    QWidget *Pan_VIP, *Pan_KPZT, *Pan_KK, *Pan_HYCZ, *Pan_HYCZ2, *Pan_CZZF, *Pan_SGJF, *Panvip_tk, *Pane_FP2;
-
-    // --- invoice page ---
-    QWidget *Pan_YHT;
-    QToolButton *CB_GL;
-    QLineEdit *InvoiceSearch1, *InvoiceSearch2;
 
     // --- timers ---
     QTimer *Timsys, *TimGetFrom, *Timget, *timecnt, *Tim_CLOSE;
@@ -126,19 +89,11 @@ public slots:
     void SPD_FPDDClick();
     void spd_CXDLClick();
 
-    void KeypadKeyClick();
-    void KeypadPointClick();
-    void SpeedButton12Click();
-    void SpeedButton55Click();
-
     void TimsysTimer();
     void TimGetFromTimer();
     void TimgetTimer();
     void timecntTimer();
     void Tim_CLOSETimer();
-
-    // Message 1582: the end of a background request (kind, or 1000 with the error text).
-    void BackgroundReply(int kind, const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -149,14 +104,10 @@ protected:
 private:
     void buildNavigationBar();
     void buildStatusBar();
-    void buildCashierPage();
-    void buildTransactionsPage();
-    void buildMemberPage();
-    void buildInvoicePage();
-    void showPage(QWidget *page);
-    void applyPaymentTypes();
-    void applyMemberTypes();
-    void showNotice(const tovan::Notice &notice);
+    void resetBarPictures();
+    tovan::RequestWindow requestWindow(int timeoutTicks);
+    tovan::RequestWindow paymentWindow(const QString &caption);
+    void showPaymentProgress(const QString &caption, const QString &seconds);
 
     tovan::ProgramFolder folder_;
     Hooks hooks_;
@@ -164,9 +115,9 @@ private:
     std::unique_ptr<tovan::PrintLayouts> layouts_;
     tovan::RequestProgress requestProgress_;
     tovan::PaymentProgress paymentProgress_;
-    tovan::BackgroundRequestParams requestParams_;
-    tovan::BackgroundReplyDispatch dispatch_;
-    QString replyBuffer_;
+    PaymentProgressDisplay paymentDisplay_;
+    std::map<QString, tovan::MainPage *> pages_;
+    QString lastBillNumber_;
     QPoint dragOffset_;
     bool dragging_ = false;
 };

@@ -3,6 +3,7 @@
 #include "session/LocalFiles.h"
 #include "session/LoginReply.h"
 #include "request/exchange/Notices.h"
+#include "request/exchange/RequestPattern.h"
 #include "session/Pictures.h"
 #include "platform/ProcessStart.h"
 #include "request/RequestCatalogue.h"
@@ -78,37 +79,6 @@ private:
 };
 }  // namespace
 
-// The login window's one-request worker: everything it needs is copied in before it starts.
-class TF_login::TMyThread : public tovan::RequestWorker {
-public:
-    TMyThread(int kind, tovan::SigningContext context, std::shared_ptr<tovan::LoginDebugLog> debugLog)
-        : RequestWorker(kind), context_(std::move(context)), debugLog_(std::move(debugLog)) {}
-
-    std::string base;
-    std::string userId;
-    std::string password;
-    std::string workstationId;
-    std::string edition;
-
-protected:
-    tovan::ExchangeRequest BuildRequest() override {
-        if (Kind() == VersionKind)
-            return tovan::ExchangeRequest::Get(QString::fromStdString(tovan::Getversion(context_, base, edition)));
-        const std::string url = tovan::Getloginusers(context_, base, userId, password, "loginhx");
-        debugLog_->AddLine("URLSTR:" + url);
-        return tovan::ExchangeRequest::Get(QString::fromStdString(url + "&CUID=" + workstationId));
-    }
-
-    void ReplyArrived(const QString &text) override {
-        if (Kind() == LoginKind)
-            debugLog_->AddLine(QStringLiteral("sWeb:") + tovan::MaskedReplyForLog(text));
-    }
-
-private:
-    tovan::SigningContext context_;
-    std::shared_ptr<tovan::LoginDebugLog> debugLog_;
-};
-
 TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     : QWidget(parent), folder_(std::move(folder)), endProgram_([] { QApplication::quit(); }) {
     setObjectName(QStringLiteral("TF_login"));
@@ -176,8 +146,7 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
 
     tovan::Settings().Edition = tovan::ChooseEdition(folder_);
     if (folder_.Has(kUpdaterName)) {
-        startWait(QStringLiteral("正在检查版本更新"));
-        startWorker(VersionKind);
+        startRequest(VersionKind, QStringLiteral("正在检查版本更新"));
     }
 }
 
@@ -221,27 +190,42 @@ tovan::SigningContext TF_login::signingContext() const {
     return context;
 }
 
-void TF_login::startWait(const QString &status) {
-    wait_.Start(status);
-    Label1->setText(wait_.Status());
-    Lab_CNT->setText(QString::number(wait_.Count()));
-    Timer1->start();
-}
-
-void TF_login::startWorker(int kind) {
-    auto *worker = new TMyThread(kind, signingContext(), debugLog_);
+void TF_login::startRequest(int kind, const QString &status) {
     const tovan::AppSettings &settings = tovan::Settings();
+    tovan::RequestWindow window;
+    // A press while the wait display runs does nothing.
+    window.busyGuard = [this] { return Timer1->isActive(); };
+    window.startWait = [this, status] {
+        wait_.Start(status);
+        Label1->setText(wait_.Status());
+        Lab_CNT->setText(QString::number(wait_.Count()));
+        Timer1->start();
+    };
+    window.stopWait = [this] {
+        Timer1->stop();
+        wait_.Stop();
+        Lab_CNT->clear();
+        Label1->clear();
+    };
+    tovan::WorkerCall call;
+    call.kind = kind;
+    // Everything the worker needs is copied into its builder before it starts.
     if (kind == VersionKind) {
-        worker->base = settings.Deploy.DefaultServiceBase();
-        worker->edition = std::to_string(settings.Edition.Edition);
+        call.build = [context = signingContext(), base = settings.Deploy.DefaultServiceBase(),
+                      edition = std::to_string(settings.Edition.Edition)] {
+            return tovan::ExchangeRequest::Get(QString::fromStdString(tovan::Getversion(context, base, edition)));
+        };
     } else {
-        worker->base = settings.ServiceBase.toStdString();
-        worker->userId = typedUser_.toStdString();
-        worker->password = typedPassword_.toStdString();
-        worker->workstationId = workstationId().toStdString();
+        call.build = [context = signingContext(), debugLog = debugLog_, base = settings.ServiceBase.toStdString(),
+                      user = typedUser_.toStdString(), password = typedPassword_.toStdString(),
+                      station = workstationId().toStdString()] {
+            const std::string url = tovan::Getloginusers(context, base, user, password, "loginhx");
+            debugLog->AddLine("URLSTR:" + url);
+            return tovan::ExchangeRequest::Get(QString::fromStdString(url + "&CUID=" + station));
+        };
     }
-    connect(worker, &tovan::RequestWorker::replied, this, &TF_login::getResponse, Qt::QueuedConnection);
-    worker->start();
+    call.replied = [this](int replyKind, const QString &text) { getResponse(replyKind, text); };
+    tovan::StartWorker(window, this, std::move(call));
 }
 
 void TF_login::showEvent(QShowEvent *event) {
@@ -315,10 +299,9 @@ void TF_login::BitBtn1Click() {
     debugLog_->AddLine(QStringLiteral("1111"));
     if (Timer1->isActive())
         return;
-    startWait(QStringLiteral("正在登陆后台"));
     typedUser_ = mysales->text();
     typedPassword_ = mypassword->text();
-    startWorker(LoginKind);
+    startRequest(LoginKind, QStringLiteral("正在登陆后台"));
 }
 
 void TF_login::BitBtn2Click() {
@@ -338,14 +321,8 @@ void TF_login::Timer1Timer() {
 }
 
 void TF_login::getResponse(int kind, const QString &text) {
-    Timer1->stop();
-    wait_.Stop();
-    Lab_CNT->clear();
-    Label1->clear();
-    if (kind == tovan::kTransportFailureKind) {
-        tovan::ShowNotice(tovan::WorkerFailureNotice(text));
-        return;
-    }
+    if (kind == LoginKind)
+        debugLog_->AddLine(QStringLiteral("sWeb:") + tovan::MaskedReplyForLog(text));
     if (text.isEmpty())
         return;
     if (kind == LoginKind)

@@ -2,7 +2,6 @@
 
 #include "session/AppSettings.h"
 #include "session/LoginDebugLog.h"
-#include "request/exchange/RequestWorker.h"
 #include "session/SessionInfo.h"
 #include "request/Signing.h"
 #include "request/exchange/WaitDisplay.h"
@@ -63,7 +62,7 @@ public slots:
     void BitBtn2Click();
     void SpeedButton3Click();
     void Timer1Timer();
-    // The reply handler of the window's worker requests (kind 0 version, 1 login, 1000 failure).
+    // The reply handler of the window's worker requests (kind 0 version, 1 login).
     void getResponse(int kind, const QString &text);
 
 protected:
@@ -73,15 +72,13 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    class TMyThread;
-
     enum Kind { VersionKind = 0, LoginKind = 1 };
 
     void windowShown();
     void buildTextAreas();
     tovan::SigningContext signingContext() const;
-    void startWait(const QString &status);
-    void startWorker(int kind);
+    // A worker request of the kind, with the wait display showing `status`.
+    void startRequest(int kind, const QString &status);
     void acceptLoginReply(const QString &reply);
     void evaluateVersionReply(const QString &reply);
     void handOverToUpdater();

@@ -30,13 +30,13 @@
 #include "counterpart/Counterpart.h"
 #include "request/exchange/Exchange.h"
 #include "session/LoginReply.h"
-#include "cashier/payment/MainWindowPayment.h"
 #include "cashier/payment/PaymentRequests.h"
 #include "cashier/payment/PaymentRules.h"
 #include "cashier/printing/ReportPrinter.h"
 #include "request/RequestCatalogue.h"
 #include "session/SessionInfo.h"
 #include "cashier/TF_MAIN.h"
+#include "cashier/till/CashierPage.h"
 #include "request/TextCodec.h"
 #include "bench/payment/WireRelay.h"
 #include "session/tF_dialogbox.h"
@@ -133,9 +133,10 @@ int main(int argc, char **argv) {
     });
 
     TF_MAIN main(folder);
+    auto *page = new CashierPage(main);
+    main.AddPage(page);
     main.show();
     main.FormActivate();
-    PaymentHost host = MainWindowPaymentHost(main);
     // The receipt is filled on the window's layouts and rendered as the printing system's PDF,
     // so no printer queue's speed enters the figures; the hand-over is the moment it is called.
     const QString receiptPdf = QDir(home.path()).filePath(QStringLiteral("receipt.pdf"));
@@ -143,16 +144,13 @@ int main(int argc, char **argv) {
     bool measuring = false;
     // --no-render leaves the receipt unrendered, so that a profile of the run shows the rest.
     const bool render = !QCoreApplication::arguments().contains(QStringLiteral("--no-render"));
-    host.printReceipt = [&](const PaymentReceiptValues &values) {
+    main.Layouts().SetOutput([&](Report &receipt, const QString &) {
         receiptHanded = Clock::now();
         if (!render) return QString();
-        PrintLayouts &layouts = main.pan_print();
-        layouts.FillPaymentReceipt(values);
-        const QString error = WriteReportPdf(layouts.PaymentReceipt(), receiptPdf);
+        const QString error = WriteReportPdf(receipt, receiptPdf);
         if (measuring) rendering.values.push_back(micros(Clock::now() - receiptHanded));
         return error;
-    };
-    AttachPayment(main, folder, std::move(host));
+    });
 
     // The plain round trip: the same kind of signed payment address, a new order each time, as a
     // bare GET (or with the given header fields). Timed right after each payment, so both meet the
@@ -193,13 +191,13 @@ int main(int argc, char **argv) {
             relay.Reset();
             notice.clear();
             receiptHanded = {};
-            main.Edit1->setText(kAmount);
-            main.Edit2->setText(kCode);
+            page->Edit1->setText(kAmount);
+            page->Edit2->setText(kCode);
             // What the cashier typed is on screen before the pay button is pressed.
             QCoreApplication::processEvents();
             measuring = run >= kWarmUp;
             const Clock::time_point pressed = Clock::now();
-            main.btn_close->click();
+            page->btn_close->click();
             const auto requests = service.Requests();
             if (withNotice != notice.startsWith(QStringLiteral("微信刷卡成功")) || receiptHanded == Clock::time_point{})
                 return false;

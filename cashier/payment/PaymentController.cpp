@@ -1,16 +1,16 @@
 #include "cashier/payment/PaymentController.h"
 
-#include "session/AppSettings.h"
-#include "request/Money.h"
 #include "cashier/payment/PayWaitDecision.h"
 #include "cashier/payment/PaymentRequests.h"
-#include "session/utilities/QrBitmapWriter.h"
-#include "cashier/printing/ReportPrinter.h"
-#include "session/SessionInfo.h"
 #include "cashier/payment/TF_JFBZ.h"
 #include "cashier/payment/TF_PAYWAIT.h"
 #include "cashier/payment/UnreadableReplyLog.h"
+#include "cashier/printing/ReportPrinter.h"
+#include "request/Money.h"
+#include "session/AppSettings.h"
+#include "session/SessionInfo.h"
 #include "session/tF_dialogbox.h"
+#include "session/utilities/QrBitmapWriter.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -32,46 +32,18 @@ void setStyleIfChanged(QWidget *widget, const QString &style) {
     if (widget->styleSheet() != style) widget->setStyleSheet(style);
 }
 
-QString memoLine(const QPlainTextEdit *memo, int line) {
-    if (!memo) return {};
-    const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-    return line < lines.size() ? lines.at(line) : QString();
-}
-
 }  // namespace
 
-template <typename T>
-T *PaymentController::control(const QString &name) const {
-    return form_->findChild<T *>(name);
-}
-
-PaymentController::PaymentController(QWidget *form, PaymentHost host, ProgramFolder folder)
-    : QObject(form), form_(form), host_(std::move(host)), folder_(std::move(folder)),
-      coupons_(Session().goodstag) {
-    Edit1 = control<QLineEdit>(QStringLiteral("Edit1"));
-    Edit2 = control<QLineEdit>(QStringLiteral("Edit2"));
-    EDIT_BKZ = control<QLineEdit>(QStringLiteral("EDIT_BKZ"));
-    Pan_BKZK = control<QWidget>(QStringLiteral("Pan_BKZK"));
-    btn_close = control<QToolButton>(QStringLiteral("btn_close"));
-    spd_fkfs1 = control<QToolButton>(QStringLiteral("spd_fkfs1"));
-    spd_fkfs2 = control<QToolButton>(QStringLiteral("spd_fkfs2"));
-    goodsMemo = control<QPlainTextEdit>(QStringLiteral("goodsMemo"));
-    priceMemo = control<QPlainTextEdit>(QStringLiteral("priceMemo"));
-    BILLNO = control<QLabel>(QStringLiteral("BILLNO"));
+PaymentController::PaymentController(PaymentControls controls, MainContext &host, QObject *parent)
+    : QObject(parent), c_(std::move(controls)), host_(host), coupons_(Session().goodstag) {
     for (int i = 0; i < kCouponRows; ++i) {
         const auto index = static_cast<size_t>(i);
-        Goods[index] = control<QLabel>(QStringLiteral("Goods_%1").arg(i));
-        gn[index] = control<QLabel>(QStringLiteral("gn_%1").arg(i));
-        if (Goods[index]) Goods[index]->installEventFilter(this);
-        if (gn[index]) {
-            gn[index]->setToolTip(QString::number(i));
-            gn[index]->installEventFilter(this);
-        }
+        c_.Goods[index]->installEventFilter(this);
+        c_.gn[index]->installEventFilter(this);
     }
-    if (btn_close) connect(btn_close, &QToolButton::clicked, this, &PaymentController::btn_closeClick);
+    connect(c_.btn_close, &QToolButton::clicked, this, &PaymentController::btn_closeClick);
     // The pressed button's hint is the payment-method id.
-    for (auto [button, hint] : {std::pair{spd_fkfs1, "1"}, std::pair{spd_fkfs2, "2"}}) {
-        if (!button) continue;
+    for (auto [button, hint] : {std::pair{c_.spd_fkfs1, "1"}, std::pair{c_.spd_fkfs2, "2"}}) {
         button->setToolTip(QString::fromLatin1(hint));
         connect(button, &QToolButton::clicked, this, &PaymentController::spd_fkfs1Click);
     }
@@ -84,19 +56,19 @@ PaymentController::PaymentController(QWidget *form, PaymentHost host, ProgramFol
 PaymentController::~PaymentController() = default;
 
 bool PaymentController::PointsMode() const {
-    return folder_.Has(QStringLiteral("JF.kvx"));
+    return host_.Folder().Has(QStringLiteral("JF.kvx"));
 }
 
 bool PaymentController::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         for (int i = 0; i < kCouponRows; ++i) {
-            if (watched == Goods[static_cast<size_t>(i)]) {
+            if (watched == c_.Goods[static_cast<size_t>(i)]) {
                 Goods_0Click(i);
                 return true;
             }
-            if (watched == gn[static_cast<size_t>(i)]) {
-                gn_0Click(gn[static_cast<size_t>(i)]->toolTip().toInt());
+            if (watched == c_.gn[static_cast<size_t>(i)]) {
+                gn_0Click(i);
                 return true;
             }
         }
@@ -105,11 +77,9 @@ bool PaymentController::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void PaymentController::Goods_0Click(int row) {
-    // The main window refills the rows each time it is shown, so they are read when clicked.
-    for (int i = 0; i < kCouponRows; ++i) {
-        const QLabel *panel = Goods[static_cast<size_t>(i)];
-        coupons_.SetRow(i, {panel ? panel->toolTip() : QString(), memoLine(goodsMemo, i), memoLine(priceMemo, i)});
-    }
+    // The page refills the rows each time the main window is shown, so they are read when clicked.
+    if (c_.couponRows)
+        for (int i = 0; i < kCouponRows; ++i) coupons_.SetRow(i, (*c_.couponRows)[static_cast<size_t>(i)]);
     coupons_.ClickCoupon(row);
     showCoupons();
 }
@@ -122,147 +92,155 @@ void PaymentController::gn_0Click(int row) {
 void PaymentController::showCoupons() {
     for (int i = 0; i < kCouponRows; ++i) {
         const bool selected = coupons_.Selected(i);
-        if (QLabel *panel = Goods[static_cast<size_t>(i)]) setStyleIfChanged(panel, couponStyle(selected));
-        if (QLabel *count = gn[static_cast<size_t>(i)]) {
-            count->setText(QString::number(coupons_.Count(i)));
-            setStyleIfChanged(count, selected ? QStringLiteral("color: red;") : QStringLiteral("color: black;"));
-        }
+        setStyleIfChanged(c_.Goods[static_cast<size_t>(i)], couponStyle(selected));
+        QLabel *count = c_.gn[static_cast<size_t>(i)];
+        count->setText(QString::number(coupons_.Count(i)));
+        setStyleIfChanged(count, selected ? QStringLiteral("color: red;") : QStringLiteral("color: black;"));
     }
+}
+
+int PaymentController::message(const QString &text, int seconds) {
+    return ShowMessageBox(text, 1, seconds, &host_.Window());
 }
 
 void PaymentController::show(const Notice &notice) {
-    if (!notice.text.isEmpty()) ShowMessageBox(notice.text, notice.buttons, notice.seconds, form_);
+    if (!notice.text.isEmpty()) host_.Notify(notice);
 }
 
 void PaymentController::clearInputs() {
-    Edit1->clear();
-    Edit2->clear();
-    if (Edit1->isEnabled()) Edit1->setFocus();
-    if (EDIT_BKZ) EDIT_BKZ->clear();
-    host_.exchange->Abort();
+    c_.Edit1->clear();
+    c_.Edit2->clear();
+    if (c_.Edit1->isEnabled()) c_.Edit1->setFocus();
+    c_.EDIT_BKZ->clear();
+    host_.Exchange().Abort();
 }
 
-void PaymentController::btn_closeClick() {
-    if (host_.busyGuard && host_.busyGuard()) return;
-    const QString amount = Edit1->text().trimmed();
-    if (!AmountAccepted(amount)) {
-        ShowMessageBox(kInvalidAmountText, 1, 0, form_);
-        Edit1->clear();
-        Edit1->setFocus();
-        return;
-    }
-    const QString code = Edit2->text().trimmed();
+bool PaymentController::amountRefused(const QString &amount) {
+    if (AmountAccepted(amount)) return false;
+    message(kInvalidAmountText);
+    c_.Edit1->clear();
+    c_.Edit1->setFocus();
+    return true;
+}
+
+std::optional<ExchangeRequest> PaymentController::prepareCodePayment(PaymentWay &way) {
+    const QString amount = c_.Edit1->text().trimmed();
+    if (amountRefused(amount)) return std::nullopt;
+    const QString code = c_.Edit2->text().trimmed();
     if (!PaymentCodeAccepted(code)) {
-        ShowMessageBox(kSwipeCodeText, 1, 0, form_);
-        Edit2->setFocus();
-        return;
+        message(kSwipeCodeText);
+        c_.Edit2->setFocus();
+        return std::nullopt;
     }
     CodePaymentInput input;
     input.amount = amount;
     input.code = code;
-    if (Pan_BKZK && EDIT_BKZ && !Pan_BKZK->isHidden()) {
-        input.undiscountedAmount = UndiscountedAmount(EDIT_BKZ->text());
-        if (input.undiscountedAmount == QStringLiteral("0") && !EDIT_BKZ->text().trimmed().isEmpty())
-            EDIT_BKZ->setText(QStringLiteral("0"));
+    if (!c_.Pan_BKZK->isHidden()) {
+        input.undiscountedAmount = UndiscountedAmount(c_.EDIT_BKZ->text());
+        if (input.undiscountedAmount == QStringLiteral("0") && !c_.EDIT_BKZ->text().trimmed().isEmpty())
+            c_.EDIT_BKZ->setText(QStringLiteral("0"));
     }
     input.goodsTag = coupons_.GoodsTag();
     input.goodsList = coupons_.GoodsList();
 
     const SessionInfo &session = Session();
     const AppSettings &settings = Settings();
-    const PaymentWay way = WayForRoute(RouteKey(code));
-    if (way == PaymentWay::Card && session.appid_wx.isEmpty()) {
-        ShowMessageBox(kNoMemberAccountText, 1, 0, form_);
+    if (WayForRoute(RouteKey(code)) == PaymentWay::Card && session.appid_wx.isEmpty()) {
+        message(kNoMemberAccountText);
         clearInputs();
-        return;
+        return std::nullopt;
     }
-    host_.startPaymentProgress(kPaymentCaption);
-    input.orderNumber = NextOrderNumber(Settings().Deploy.links);
+    input.orderNumber = NextOrderNumber(settings.Deploy.links);
     PaymentRequest request;
     try {
         request = BuildCodePayment(input, session, settings, PaymentSigning(settings));
     } catch (const InvalidAmount &) {
-        host_.resetProgress();
-        ShowMessageBox(kInvalidAmountText, 1, 0, form_);
+        message(kInvalidAmountText);
         clearInputs();
-        return;
+        return std::nullopt;
     }
-    if (!request.billNumber.isEmpty() && BILLNO) BILLNO->setText(request.billNumber);
+    if (!request.billNumber.isEmpty()) host_.SetLastBillNumber(request.billNumber);
+    way = request.way;
+    return request.request;
+}
 
-    const ExchangeResult result = host_.exchange->Send(request.request);
-    host_.resetProgress();
-    if (!result.ok) {
-        if (result.error.contains(ConnectionClosedText()))
-            ShowMessageBox(kPaymentInterruptedText, 1, 0, form_);
+void PaymentController::btn_closeClick() {
+    PaymentWay way = PaymentWay::WeChat;
+    BlockingCall call;
+    call.prepare = [this, &way] { return prepareCodePayment(way); };
+    call.failed = [this](const QString &error) {
+        if (error.contains(ConnectionClosedText()))
+            message(kPaymentInterruptedText);
         else
-            ShowMessageBox(result.error, 1, ErrorNoticeSeconds, form_);
+            message(error, ErrorNoticeSeconds);
         clearInputs();
-        return;
-    }
-    coupons_.Clear();
-    showCoupons();
-    const QString reply = result.Text();
-    if (reply.isEmpty()) {
-        // An empty answer leaves the order's state unknown: the cashier must check it.
-        ShowMessageBox(kPaymentInterruptedText, 1, 0, form_);
-    } else if (request.way == PaymentWay::Card) {
-        getHXResponse(reply);
-    } else if (request.way == PaymentWay::Alipay) {
-        getAliResponse(reply);
-    } else {
-        getResponse(reply, QStringLiteral("0"));
-    }
-    clearInputs();
+    };
+    call.replied = [this, &way](const QString &reply) {
+        coupons_.Clear();
+        showCoupons();
+        if (reply.isEmpty()) {
+            // An empty answer leaves the order's state unknown: the cashier must check it.
+            message(kPaymentInterruptedText);
+        } else if (way == PaymentWay::Card) {
+            getHXResponse(reply);
+        } else if (way == PaymentWay::Alipay) {
+            getAliResponse(reply);
+        } else {
+            getResponse(reply, QStringLiteral("0"));
+        }
+        clearInputs();
+    };
+    host_.PaymentRequest(kPaymentCaption, call);
 }
 
 void PaymentController::spd_fkfs1Click() {
     auto *button = qobject_cast<QToolButton *>(sender());
     // In the points mode (JF.kvx) the first button takes points.
-    payByType(button ? button->toolTip() : QStringLiteral("1"), PointsMode() && button == spd_fkfs1);
+    payByType(button ? button->toolTip() : QStringLiteral("1"), PointsMode() && button == c_.spd_fkfs1);
 }
 
 void PaymentController::payByType(const QString &methodId, bool points) {
-    if (host_.busyGuard && host_.busyGuard()) return;
-    const QString amount = Edit1->text().trimmed();
-    if (!AmountAccepted(amount)) {
-        ShowMessageBox(kInvalidAmountText, 1, 0, form_);
-        Edit1->clear();
-        Edit1->setFocus();
-        return;
-    }
-    const AppSettings &settings = Settings();
-    const SessionInfo &session = Session();
-    const QString orderNumber = NextOrderNumber(settings.Deploy.links);
-    PaymentRequest request;
-    try {
-        if (points) {
-            const QString remark = PointsRemarkDialog().Remark(amount);
-            if (remark.isEmpty()) return;
-            request = BuildPointsPayment(amount, remark, orderNumber, session, settings, PaymentSigning(settings));
-            if (!printPointsSlip(request.billNumber, amount, remark)) return;
-        } else {
-            request = BuildPaymentTypePayment(amount, methodId, orderNumber, session, settings, PaymentSigning(settings));
+    BlockingCall call;
+    call.prepare = [this, &methodId, points]() -> std::optional<ExchangeRequest> {
+        const QString amount = c_.Edit1->text().trimmed();
+        if (amountRefused(amount)) return std::nullopt;
+        const AppSettings &settings = Settings();
+        const SessionInfo &session = Session();
+        const QString orderNumber = NextOrderNumber(settings.Deploy.links);
+        PaymentRequest request;
+        try {
+            if (points) {
+                const QString remark = PointsRemarkDialog().Remark(amount);
+                if (remark.isEmpty()) return std::nullopt;
+                request = BuildPointsPayment(amount, remark, orderNumber, session, settings, PaymentSigning(settings));
+                if (!printPointsSlip(request.billNumber, amount, remark)) return std::nullopt;
+            } else {
+                request = BuildPaymentTypePayment(amount, methodId, orderNumber, session, settings,
+                                                  PaymentSigning(settings));
+            }
+        } catch (const InvalidAmount &) {
+            message(kInvalidAmountText);
+            clearInputs();
+            return std::nullopt;
         }
-    } catch (const InvalidAmount &) {
-        ShowMessageBox(kInvalidAmountText, 1, 0, form_);
+        host_.SetLastBillNumber(request.billNumber);
+        return request.request;
+    };
+    call.failed = [this](const QString &error) {
+        message(error, ErrorNoticeSeconds);
         clearInputs();
-        return;
-    }
-    if (BILLNO) BILLNO->setText(request.billNumber);
-    host_.startPaymentProgress(kPaymentCaption);
-    const ExchangeResult result = host_.exchange->Send(request.request);
-    host_.resetProgress();
+    };
     // The answer to a points payment is not examined: the slip already carries the order.
-    if (!result.ok) {
-        ShowMessageBox(result.error, 1, ErrorNoticeSeconds, form_);
-    } else if (!points) {
-        const QString reply = result.Text();
-        if (reply.isEmpty())
-            ShowMessageBox(kPaymentInterruptedText, 1, 0, form_);
-        else
-            getFkfsResponse(reply, methodId);
-    }
-    clearInputs();
+    call.replied = [this, &methodId, points](const QString &reply) {
+        if (!points) {
+            if (reply.isEmpty())
+                message(kPaymentInterruptedText);
+            else
+                getFkfsResponse(reply, methodId);
+        }
+        clearInputs();
+    };
+    host_.PaymentRequest(kPaymentCaption, call);
 }
 
 TF_PAYWAIT *PaymentController::PayWait() const {
@@ -270,32 +248,32 @@ TF_PAYWAIT *PaymentController::PayWait() const {
 }
 
 TF_JFBZ &PaymentController::PointsRemarkDialog() {
-    if (!pointsRemark_) pointsRemark_ = new TF_JFBZ(form_->window());
+    if (!pointsRemark_) pointsRemark_ = new TF_JFBZ(&host_.Window());
     return *pointsRemark_;
 }
 
 bool PaymentController::printPointsSlip(const QString &billNumber, const QString &amount, const QString &remark) {
     QrBitmapWriter writer;
-    const std::string path = PointsQrImage(PaymentLinkContext(Settings(), Session(), folder_.Path()), writer,
+    const std::string path = PointsQrImage(PaymentLinkContext(Settings(), Session(), host_.Folder().Path()), writer,
                                            billNumber.toStdString(), amount.toStdString(), remark.toStdString());
     const QImage picture = path.empty() ? QImage() : QImage(QString::fromStdString(path));
     if (picture.isNull()) {
-        ShowMessageBox(QStringLiteral("生成二维码失败!"), 1, 4, form_);
+        message(QStringLiteral("生成二维码失败!"), 4);
         return false;
     }
-    if (host_.printPointsSlip) {
-        const QString error = host_.printPointsSlip(PointsSlipValues{billNumber, amount, picture});
-        if (!error.isEmpty()) ShowMessageBox(kPrintErrorPrefix + error, 1, 0, form_);
-    }
+    PrintLayouts &layouts = host_.Layouts();
+    layouts.FillPointsSlip(PointsSlipValues{billNumber, amount, picture});
+    const QString error = layouts.Print(*layouts.QuickRepEwm);
+    if (!error.isEmpty()) message(kPrintErrorPrefix + error);
     return true;
 }
 
 void PaymentController::getResponse(const QString &reply, const QString &mode) {
     Q_UNUSED(mode);
     const ReplyDecision d = DecideWeChatReply(reply, SuccessNoticeSeconds(Settings().SuccessPopupSeconds));
-    if (d.logReply) SaveUnreadableReply(folder_.Path(), reply);
+    if (d.logReply) SaveUnreadableReply(host_.Folder().Path(), reply);
     if (d.outcome == ReplyOutcome::Waiting) {
-        openPayWait(BILLNO ? BILLNO->text() : QString());
+        openPayWait(host_.LastBillNumber());
         return;
     }
     if (d.outcome == ReplyOutcome::Paid)
@@ -326,15 +304,15 @@ void PaymentController::getFkfsResponse(const QString &reply, const QString &met
         show(d.notice);
         return;
     }
-    const QString invoiceType = host_.selectedInvoiceTypeId ? host_.selectedInvoiceTypeId() : QString();
-    if (folder_.Has(QStringLiteral("xj.kvx")) && !Session().PaymentTypes.isEmpty()) {
+    const QString invoiceType = c_.selectedInvoiceTypeId ? c_.selectedInvoiceTypeId() : QString();
+    if (host_.Folder().Has(QStringLiteral("xj.kvx")) && !Session().PaymentTypes.isEmpty()) {
         if (Session().printmod == QStringLiteral("0")) return;
-        ShowMessageBox(QStringLiteral("收款成功，订单号:") + d.tradeNumber, 1, kPaymentTypeNoticeSeconds, form_);
+        message(QStringLiteral("收款成功，订单号:") + d.tradeNumber, kPaymentTypeNoticeSeconds);
         printReceipt(d.receipt);
         return;
     }
     // The invoice QR ticket is offered for cash and bank-card takings outside the custom-type setup.
-    if (host_.showInvoiceQrDialog) host_.showInvoiceQrDialog(d.tradeNumber, d.totalAmount, invoiceType);
+    if (invoiceQrPrompt_) invoiceQrPrompt_(d.tradeNumber, d.totalAmount, invoiceType);
 }
 
 void PaymentController::finishPaid(const ReplyDecision &decision) {
@@ -343,16 +321,15 @@ void PaymentController::finishPaid(const ReplyDecision &decision) {
 }
 
 void PaymentController::printReceipt(const PaymentReceiptValues &values) {
-    if (!host_.printReceipt) return;
-    const QString error = host_.printReceipt(values);
-    if (!error.isEmpty()) ShowMessageBox(kPrintErrorPrefix + error, 1, 0, form_);
+    const QString error = host_.Layouts().PrintPaymentReceipt(values);
+    if (!error.isEmpty()) message(kPrintErrorPrefix + error);
 }
 
 void PaymentController::openPayWait(const QString &billNumber) {
-    if (!payWait_) payWait_ = new TF_PAYWAIT(form_->window());
+    if (!payWait_) payWait_ = new TF_PAYWAIT(&host_.Window());
     const AppSettings &settings = Settings();
     payWait_->Prepare({PaymentSigning(settings), settings.ServiceBase, Session().mchid_wx, Session().printmod,
-                       host_.printReceipt});
+                       [this](const PaymentReceiptValues &values) { return host_.Layouts().PrintPaymentReceipt(values); }});
     payWait_->LAB_SHOW1->setText(kWaitingForPassword);
     payWait_->BILLNO->setText(billNumber);
     // Modal to the program; the opener has nothing left to do once it is on screen.

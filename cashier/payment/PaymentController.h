@@ -1,24 +1,21 @@
 #pragma once
-// Code payment, payment-type buttons and coupons on the cashier page. Attaches to the page's
-// controls by their names (`Edit1`, `Edit2`, `EDIT_BKZ`/`Pan_BKZK`, `btn_close`,
-// `spd_fkfs1`/`spd_fkfs2`, `Goods_0`…`Goods_9`, `gn_0`…`gn_9`, `goodsMemo`, `priceMemo`,
-// `BILLNO`) and uses the main window's busy guard, payment progress and HTTP client.
+// Code payment, payment-type buttons and coupons on the cashier page: the page hands over its
+// controls, the frame its busy guard, payment progress, exchange and printed layouts.
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolButton>
 
 #include <array>
 #include <functional>
+#include <optional>
 
+#include "cashier/MainContext.h"
 #include "cashier/payment/CouponSelection.h"
-#include "request/exchange/Exchange.h"
 #include "cashier/payment/PaymentReplies.h"
 #include "cashier/payment/PaymentRules.h"
-#include "platform/ProgramFolder.h"
 #include "cashier/printing/ReceiptValues.h"
 
 class TF_JFBZ;
@@ -29,32 +26,28 @@ namespace tovan {
 inline const QColor kCouponColour(217, 232, 249);
 inline const QColor kCouponSelectedColour(232, 113, 228);
 
-// What the payment needs from the main window.
-struct PaymentHost {
-    // True when a request is under way; the busy notice has then been shown.
-    std::function<bool()> busyGuard;
-    std::function<void(const QString &caption)> startPaymentProgress;
-    std::function<void()> resetProgress;
-    // The main window's own HTTP client, which the payment time-out drops.
-    BlockingExchange *exchange = nullptr;
-    // Fills and prints the payment receipt of the configured width; empty or the error text.
-    std::function<QString(const PaymentReceiptValues &)> printReceipt;
-    // Fills and prints the points QR slip; empty or the error text.
-    std::function<QString(const PointsSlipValues &)> printPointsSlip;
-    // `id` of the invoice type selected on the cashier page; empty when none.
+// The cashier page's controls that the payments use.
+struct PaymentControls {
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QLineEdit *EDIT_BKZ = nullptr;
+    QWidget *Pan_BKZK = nullptr;
+    QToolButton *btn_close = nullptr;
+    QToolButton *spd_fkfs1 = nullptr;
+    QToolButton *spd_fkfs2 = nullptr;
+    std::array<QLabel *, kCouponRows> Goods{};
+    std::array<QLabel *, kCouponRows> gn{};
+    // The session's coupons in the rows' order, as the page shows them.
+    const std::array<CouponRow, kCouponRows> *couponRows = nullptr;
+    // `id` of the invoice type selected on the page; empty when none.
     std::function<QString()> selectedInvoiceTypeId;
-    // After a cash or bank-card payment without the custom payment types: the invoice QR dialog
-    // with the trade number, the amount and the invoice type id. Unset: nothing is shown.
-    std::function<void(const QString &, const QString &, const QString &)> showInvoiceQrDialog;
 };
 
 class PaymentController : public QObject {
     Q_OBJECT
 public:
-    // `form` holds the cashier page's controls and owns the controller and its dialogs; `folder`
-    // is the program folder (marker files, unreadable-reply logs). The selection starts with the
-    // session's `goodstag`.
-    PaymentController(QWidget *form, PaymentHost host, ProgramFolder folder);
+    // The selection starts with the session's `goodstag`.
+    PaymentController(PaymentControls controls, MainContext &host, QObject *parent = nullptr);
     ~PaymentController() override;
 
     // JF.kvx: the first payment-type button takes points.
@@ -63,6 +56,11 @@ public:
 
     const CouponSelection &Coupons() const { return coupons_; }
     TF_PAYWAIT *PayWait() const;
+
+    // After a cash or bank-card payment without the custom payment types: the invoice QR prompt
+    // with the trade number, the amount and the invoice type id. Unset: nothing is shown.
+    using InvoiceQrPrompt = std::function<void(const QString &, const QString &, const QString &)>;
+    void SetInvoiceQrPrompt(InvoiceQrPrompt prompt) { invoiceQrPrompt_ = std::move(prompt); }
 
 public slots:
     void btn_closeClick();
@@ -79,29 +77,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    template <typename T>
-    T *control(const QString &name) const;
+    std::optional<ExchangeRequest> prepareCodePayment(PaymentWay &way);
     void payByType(const QString &methodId, bool points);
     void showCoupons();
     void clearInputs();
+    bool amountRefused(const QString &amount);
     void finishPaid(const ReplyDecision &decision);
     void printReceipt(const PaymentReceiptValues &values);
     void openPayWait(const QString &billNumber);
     // False when no QR picture could be made: the points payment then stops.
     bool printPointsSlip(const QString &billNumber, const QString &amount, const QString &remark);
     void show(const Notice &notice);
+    int message(const QString &text, int seconds = 0);
 
-    QWidget *form_;
-    PaymentHost host_;
-    ProgramFolder folder_;
-    QLineEdit *Edit1, *Edit2, *EDIT_BKZ;
-    QWidget *Pan_BKZK;
-    QToolButton *btn_close, *spd_fkfs1, *spd_fkfs2;
-    QPlainTextEdit *goodsMemo, *priceMemo;
-    QLabel *BILLNO;
-    std::array<QLabel *, kCouponRows> Goods{};
-    std::array<QLabel *, kCouponRows> gn{};
+    PaymentControls c_;
+    MainContext &host_;
     CouponSelection coupons_;
+    InvoiceQrPrompt invoiceQrPrompt_;
     QPointer<TF_PAYWAIT> payWait_;
     QPointer<TF_JFBZ> pointsRemark_;
 };

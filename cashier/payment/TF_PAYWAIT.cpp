@@ -97,13 +97,16 @@ void TF_PAYWAIT::Timer1Timer() {
         getTIMEOUT(bill, tovan::GiveUpReason(counter_));
         return;
     }
-    const std::string url = tovan::GetQueryUrlstr(setup_.signing, setup_.serviceBase.toStdString(), "",
-                                                  bill.toStdString(), setup_.merchantId.toStdString());
-    const tovan::ExchangeResult result = exchange_->Send(tovan::ExchangeRequest::Get(QString::fromStdString(url)));
-    if (!result.ok) {
-        getTIMEOUT(bill, result.error);
-    } else if (!result.body.isEmpty()) {
-        const tovan::PollDecision d = tovan::decidePoll(result.Text());
+    tovan::BlockingCall call;
+    call.prepare = [this, &bill] {
+        return tovan::ExchangeRequest::Get(QString::fromStdString(tovan::GetQueryUrlstr(
+            setup_.signing, setup_.serviceBase.toStdString(), "", bill.toStdString(), setup_.merchantId.toStdString())));
+    };
+    // A poll that fails in transport gives the wait up, with the error as the reason.
+    call.failed = [this, &bill](const QString &error) { getTIMEOUT(bill, error); };
+    call.replied = [this, &bill](const QString &reply) {
+        if (reply.isEmpty()) return;
+        const tovan::PollDecision d = tovan::decidePoll(reply);
         if (d.status) LAB_SHOW1->setText(*d.status);
         switch (d.outcome) {
         case tovan::PollOutcome::Continue:
@@ -118,7 +121,8 @@ void TF_PAYWAIT::Timer1Timer() {
             paid(d.receipt, d.transactionId);
             break;
         }
-    }
+    };
+    tovan::SendBlocking(requestWindow(), *exchange_, call);
     exchange_->Abort();
     busy_ = false;
 }
@@ -157,15 +161,27 @@ void TF_PAYWAIT::getTIMEOUT(const QString &billNumber, const QString &message) {
 
 void TF_PAYWAIT::TimerClosePauseTimer() {
     TimerClosePause->stop();
-    const std::string url = tovan::GetCloseUrlstr(setup_.signing, setup_.serviceBase.toStdString(),
-                                                  closeBill_.toStdString(), setup_.merchantId.toStdString());
-    const tovan::ExchangeResult result = exchange_->Send(tovan::ExchangeRequest::Get(QString::fromStdString(url)));
+    tovan::BlockingCall call;
+    call.prepare = [this] {
+        return tovan::ExchangeRequest::Get(QString::fromStdString(tovan::GetCloseUrlstr(
+            setup_.signing, setup_.serviceBase.toStdString(), closeBill_.toStdString(), setup_.merchantId.toStdString())));
+    };
+    call.replied = [this](const QString &reply) { closeAnswered(reply); };
+    tovan::SendBlocking(requestWindow(), *exchange_, call);
     exchange_->Abort();
-    if (!result.ok) {
-        tovan::ShowMessageBox(result.error, 1, tovan::ErrorNoticeSeconds, this);
-        return;
-    }
-    switch (tovan::decideClose(result.Text())) {
+}
+
+tovan::RequestWindow TF_PAYWAIT::requestWindow() {
+    // The window's own busy flag and countdown stand for the guard and the wait display.
+    tovan::RequestWindow window;
+    window.notify = [this](const tovan::Notice &notice) {
+        return tovan::ShowMessageBox(notice.text, notice.buttons, notice.seconds, this);
+    };
+    return window;
+}
+
+void TF_PAYWAIT::closeAnswered(const QString &reply) {
+    switch (tovan::decideClose(reply)) {
     case tovan::CloseOutcome::Closed:
         close();
         if (!closeMessage_.isEmpty()) tovan::ShowMessageBox(closeMessage_, 1, 0, parentWidget());

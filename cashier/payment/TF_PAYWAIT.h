@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "request/exchange/Exchange.h"
+#include "request/exchange/RequestPattern.h"
 #include "cashier/printing/ReceiptValues.h"
 #include "request/Signing.h"
 
@@ -59,6 +59,8 @@ private:
     // Close-order: stops polling at once; the close itself follows after the pause.
     void getTIMEOUT(const QString &billNumber, const QString &message);
     void stopPolling();
+    tovan::RequestWindow requestWindow();
+    void closeAnswered(const QString &reply);
     void paid(const tovan::PaymentReceiptValues &receipt, const QString &transactionId);
 
     Setup setup_;

@@ -162,7 +162,13 @@ void PrintLayouts::FillInvoiceSlip(const InvoiceSlipValues &v) {
 }
 
 QString PrintLayouts::Print(Report &report, const QString &jobTitle) {
+    if (output_) return output_(report, jobTitle);
     return PrintReport(report, settings_.printerName, jobTitle);
+}
+
+QString PrintLayouts::PrintPaymentReceipt(const PaymentReceiptValues &values) {
+    FillPaymentReceipt(values);
+    return Print(PaymentReceipt());
 }
 
 void PrintLayouts::QuickRep58BeforePrint() {

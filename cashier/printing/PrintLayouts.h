@@ -56,6 +56,14 @@ public:
 
     // Prints once on the configured printer; empty on success, else the error text.
     QString Print(Report &report, const QString &jobTitle = {});
+    // Fills the payment receipt and prints it on the configured width.
+    QString PrintPaymentReceipt(const PaymentReceiptValues &values);
+
+    // Where printed layouts go instead of the printer (a PDF file, say); unset: the printer.
+    using Output = std::function<QString(Report &report, const QString &jobTitle)>;
+    void SetOutput(Output output) { output_ = std::move(output); }
+    // The cashier page's invoice type choice, read when a receipt carries the invoice QR.
+    void SetInvoiceTypeSource(std::function<QString()> source) { hooks_.selectedInvoiceTypeId = std::move(source); }
 
     std::unique_ptr<Report> QuickRep1;
     std::unique_ptr<Report> QuickRep58;
@@ -88,6 +96,7 @@ private:
 
     PrintSettings settings_;
     PrintLayoutHooks hooks_;
+    Output output_;
     QString shopName_;
     QString cashierName_;
     bool printOffsetPending_ = true;

@@ -4,16 +4,15 @@
 
 namespace tovan {
 
-RequestWorker::RequestWorker(int kind, QObject *parent) : QThread(parent), kind_(kind) {
+RequestWorker::RequestWorker(int kind, Builder build, QObject *parent)
+    : QThread(parent), kind_(kind), build_(std::move(build)) {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
-
-void RequestWorker::ReplyArrived(const QString &) {}
 
 void RequestWorker::run() {
     ExchangeRequest request;
     try {
-        request = BuildRequest();
+        request = build_();
     } catch (const std::exception &error) {
         emit replied(kTransportFailureKind, QString::fromStdString(error.what()));
         return;
@@ -24,9 +23,7 @@ void RequestWorker::run() {
         emit replied(kTransportFailureKind, result.error);
         return;
     }
-    const QString text = result.Text();
-    ReplyArrived(text);
-    emit replied(kind_, text);
+    emit replied(kind_, result.Text());
 }
 
 }  // namespace tovan

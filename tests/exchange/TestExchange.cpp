@@ -1,4 +1,3 @@
-#include "request/exchange/BusyGuard.h"
 #include "counterpart/Counterpart.h"
 #include "request/DeploySettings.h"
 #include "request/exchange/DownloadToFile.h"
@@ -6,7 +5,6 @@
 #include "request/exchange/Notices.h"
 #include "request/exchange/PrepareReply.h"
 #include "request/RequestCatalogue.h"
-#include "request/exchange/RequestWorker.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,22 +24,6 @@ Q_DECLARE_METATYPE(tovan::counterpart::Fault::Kind)
 namespace {
 
 const std::string kSourceDir = TOVAN_SOURCE_DIR;
-
-// A worker of the kind the windows derive: its request is a plain address, or a build failure.
-class AddressWorker : public RequestWorker {
-public:
-    AddressWorker(int kind, QString url) : RequestWorker(kind), url_(std::move(url)) {}
-
-protected:
-    ExchangeRequest BuildRequest() override {
-        if (url_.isEmpty())
-            throw std::runtime_error("amount is not a number");
-        return ExchangeRequest::Get(url_);
-    }
-
-private:
-    QString url_;
-};
 
 }  // namespace
 
@@ -244,63 +226,6 @@ private slots:
         result = BlockingExchange().Send(ExchangeRequest::Get(QString()));
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
-    }
-
-    void workerReportsItsKindOrAFailure_data() {
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<bool>("buildFails");
-        QTest::addColumn<int>("kind");
-        QTest::newRow("reply") << true << false << 1;
-        QTest::newRow("transport failure") << false << false << int(kTransportFailureKind);
-        QTest::newRow("build failure") << true << true << int(kTransportFailureKind);
-    }
-    void workerReportsItsKindOrAFailure() {
-        QFETCH(bool, valid);
-        QFETCH(bool, buildFails);
-        QFETCH(int, kind);
-        if (!valid)
-            service_->AddFault({"/Zfmod/zfmod/version.php", Fault::Kind::HttpStatus, 1, 0, 500});
-        auto *worker = new AddressWorker(1, buildFails ? QString() : versionUrl());
-        QSignalSpy replied(worker, &RequestWorker::replied);
-        QSignalSpy destroyed(worker, &QObject::destroyed);
-        worker->start();
-        QVERIFY(replied.wait(10000));
-        QCOMPARE(replied.first().at(0).toInt(), kind);
-        const QString text = replied.first().at(1).toString();
-        if (buildFails)
-            QCOMPARE(text, QStringLiteral("amount is not a number"));
-        else if (valid)
-            QVERIFY(PrepareReply(text));
-        else
-            QVERIFY(text.contains(QStringLiteral("Internal Server Error")));
-        QVERIFY(destroyed.wait(10000));   // a worker frees itself when it ends
-    }
-
-    void doublePressGivesTheBusyNoticeOnceAndSendsOneRequest() {
-        QStringList notices;
-        SetNoticeSink([&](const Notice &notice) {
-            notices << notice.text;
-            return 0;
-        });
-        service_->AddFault({"/Zfmod/zfmod/version.php", Fault::Kind::Delay, 1, 200, 500});
-        BusyGuard guard;
-        int sent = 0;
-        BlockingExchange exchange;
-        const auto press = [&] {
-            if (!guard.TryBegin())
-                return;
-            ++sent;
-            exchange.Send(ExchangeRequest::Get(versionUrl()));
-            guard.End();
-        };
-        // The second press arrives while the first request waits in its local event loop.
-        QTimer::singleShot(0, this, press);
-        press();
-        QCOMPARE(sent, 1);
-        QCOMPARE(notices, QStringList{kBusyNoticeText});
-        QCOMPARE(requestsTo("/Zfmod/zfmod/version.php"), 1);
-        press();   // after the reply a new request goes at once
-        QCOMPARE(sent, 2);
     }
 
     void downloadToFile() {

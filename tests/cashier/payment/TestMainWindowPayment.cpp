@@ -1,133 +1,79 @@
 // Payments on the real main window after a login at the counterpart: its busy guard, its
 // payment progress with the time-out, and the receipt on its printed layouts.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 
-#include "session/AppSettings.h"
-#include "counterpart/Counterpart.h"
-#include "request/exchange/Exchange.h"
-#include "session/LocalFiles.h"
-#include "session/LoginReply.h"
 #include "cashier/MainProgress.h"
-#include "cashier/payment/MainWindowPayment.h"
-#include "cashier/printing/ReportPrinter.h"
-#include "request/RequestCatalogue.h"
-#include "session/SessionInfo.h"
 #include "cashier/TF_MAIN.h"
+#include "cashier/payment/PaymentController.h"
 #include "cashier/payment/TF_PAYWAIT.h"
-#include "session/tF_dialogbox.h"
+#include "cashier/till/CashierPage.h"
+#include "tests/support/TillFixture.h"
 
 using namespace tovan;
+using tovan::testing::TillFixture;
 using Fault = tovan::counterpart::Fault;
-
-namespace {
-
-const std::string kSourceDir = TOVAN_SOURCE_DIR;
-
-}  // namespace
 
 class TestMainWindowPayment : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home;
-    std::unique_ptr<counterpart::Counterpart> service;
-    QStringList messages;
+    TillFixture fixture;
     std::unique_ptr<TF_MAIN> main;
-    PaymentController *payment = nullptr;   // owned by the main window
-    QStringList pdfs;
-
-    QString folderPath() const { return QDir(home.path()).filePath(QStringLiteral("program")); }
+    CashierPage *page = nullptr;   // owned by the main window
+    QStringList &pdfs = fixture.pdfs;
 
     void pay(const QString &amount, const QString &code) {
-        main->Edit1->setText(amount);
-        main->Edit2->setText(code);
-        QTest::keyClick(main->Edit2, Qt::Key_Return);
+        page->Edit1->setText(amount);
+        page->Edit2->setText(code);
+        QTest::keyClick(page->Edit2, Qt::Key_Return);
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(home.isValid());
-        qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-        service = std::make_unique<counterpart::Counterpart>(counterpart::Options{
-            kSourceDir + "/demo/deploy.ini", "", kSourceDir + "/demo/counterpart-seed.json", true, {}});
-        service->Start(0);
-        QDir(home.path()).mkpath(QStringLiteral("program"));
-        QVERIFY(QFile::copy(QString::fromStdString(kSourceDir + "/demo/deploy.ini"),
-                            QDir(folderPath()).filePath(QStringLiteral("deploy.ini"))));
-        QVERIFY(WriteLines(QDir(folderPath()).filePath(QStringLiteral("InfoLog.ini")),
-                           {QStringLiteral("支付服务地址=%1/Zfmod/").arg(QString::fromStdString(service->BaseUrl()))}));
-        QVERIFY(WriteLines(QDir(folderPath()).filePath(QStringLiteral("setup.ini")),
-                           {QStringLiteral("站点信息=前台1号"), QStringLiteral("显示模式=1"),
-                            QStringLiteral("打印格式=1"), QStringLiteral("打印机名称="), QStringLiteral("交班模式=0")}));
-        QVERIFY(!LoadDeployment(Settings(), ProgramFolder(folderPath())).has_value());
-        QVERIFY(LoadSettings(Settings(), ProgramFolder(folderPath())));
-        SigningContext context;
-        context.requestKey = Settings().Deploy.keys.requestKey;
-        context.tokenKey = Settings().Deploy.keys.tokenKey;
-        const ExchangeResult reply = BlockingExchange().Send(ExchangeRequest::Get(QString::fromStdString(
-            Getloginusers(context, Settings().ServiceBase.toStdString(), "1001", "123456", "loginhx"))));
-        QVERIFY2(reply.ok, qPrintable(reply.error));
-        const LoginOutcome login = EvaluateLoginReply(reply.Text(), QStringLiteral("1001"));
-        QVERIFY2(login.session.has_value(), qPrintable(login.refusal.text));
-        Session() = *login.session;
-        SetMessageObserver([this](const ShownMessage &message) {
-            messages << message.text;
-            (message.buttons == 2 ? message.dialog->spb_2 : message.dialog->spd)->click();
-        });
+        QStringList setup = TillFixture::DefaultSetup();
+        setup.replaceInStrings(QStringLiteral("打印格式=0"), QStringLiteral("打印格式=1"));
+        const QString problem = fixture.Start(setup);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
-    void cleanupTestCase() { SetMessageObserver({}); }
 
     void init() {
-        messages.clear();
-        pdfs.clear();
-        service->ClearFaults();
-        main = std::make_unique<TF_MAIN>(ProgramFolder(folderPath()));
-        main->show();
-        main->FormActivate();
-        PaymentHost host = MainWindowPaymentHost(*main);
+        fixture.Reset();
+        main = fixture.OpenMainWindow();
+        page = &TillFixture::Till(*main);
         // Receipts go to PDF files through the printing system's own PDF output.
-        host.printReceipt = [this](const PaymentReceiptValues &values) {
-            PrintLayouts &layouts = main->pan_print();
-            layouts.FillPaymentReceipt(values);
-            const QString path = QDir(home.path()).filePath(QStringLiteral("receipt%1.pdf").arg(pdfs.size()));
-            pdfs << path;
-            return WriteReportPdf(layouts.PaymentReceipt(), path);
-        };
-        payment = AttachPayment(*main, ProgramFolder(folderPath()), std::move(host));
+        fixture.PrintToPdf(*main);
     }
     void cleanup() {
         main.reset();
     }
 
     void couponAndPaymentOnTheCashierPage() {
-        QVERIFY(main->spd_fkfs1->isEnabled());
-        QTest::mouseClick(main->Goods[2], Qt::LeftButton);
-        QCOMPARE(main->gn[2]->text(), QStringLiteral("1"));
+        QVERIFY(page->spd_fkfs1->isEnabled());
+        QTest::mouseClick(page->Goods[2], Qt::LeftButton);
+        QCOMPARE(page->gn[2]->text(), QStringLiteral("1"));
         pay(QStringLiteral("12.30"), QStringLiteral("134567890123456780"));
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages[0].startsWith(QStringLiteral("微信刷卡成功，订单号:")));
-        QCOMPARE(main->gn[2]->text(), QStringLiteral("0"));
+        QCOMPARE(fixture.messages.size(), 1);
+        QVERIFY(fixture.messages[0].text.startsWith(QStringLiteral("微信刷卡成功，订单号:")));
+        QCOMPARE(page->gn[2]->text(), QStringLiteral("0"));
         QVERIFY(main->LastBillNumber().startsWith(QStringLiteral("88880001S")));
         QVERIFY(!main->Busy());
-        QVERIFY(main->Edit1->text().isEmpty() && main->Edit2->text().isEmpty());
+        QVERIFY(page->Edit1->text().isEmpty() && page->Edit2->text().isEmpty());
         // Print format "1": the 58 mm receipt, written as a PDF.
-        QVERIFY(main->pan_print().uses58mm());
+        QVERIFY(main->Layouts().uses58mm());
         QCOMPARE(pdfs.size(), 1);
         QVERIFY(QFileInfo(pdfs[0]).size() > 0);
         const std::string bill = main->LastBillNumber().toStdString();
-        QCOMPARE(QString::fromStdString(service->QueryValue("SELECT total_fen FROM orders WHERE bill = '" + bill + "'")),
+        QCOMPARE(QString::fromStdString(fixture.Service().QueryValue("SELECT total_fen FROM orders WHERE bill = '" + bill + "'")),
                  QStringLiteral("1230"));
     }
 
     void bossCardCaptionsLastOnePrintOnly() {
         const auto caption = [this](const char *name) {
-            return main->pan_print().QuickRep1->label(QString::fromLatin1(name)).caption;
+            return main->Layouts().QuickRep1->label(QString::fromLatin1(name)).caption;
         };
         pay(QStringLiteral("20"), QStringLiteral("8800000000001L"));
         QCOMPARE(caption("QRL_YHSFN"), QStringLiteral("姓名:"));
@@ -141,15 +87,15 @@ private slots:
 
     void receiptAfterWaitingOnTheNarrowLayout() {
         pay(QStringLiteral("7.5"), QStringLiteral("134567890123456785"));
-        TF_PAYWAIT *wait = payment->PayWait();
+        TF_PAYWAIT *wait = page->Payment().PayWait();
         QVERIFY(wait && wait->isVisible());
         wait->Timer1->setInterval(24 * 3600 * 1000);
         for (int tick = 0; tick < 5 && wait->isVisible(); ++tick) wait->Timer1Timer();
         QVERIFY(!wait->isVisible());
         QCOMPARE(pdfs.size(), 1);
-        QVERIFY(main->pan_print().uses58mm());
-        QCOMPARE(main->pan_print().QuickRep1->label(QStringLiteral("QRL_JYFS")).caption, QStringLiteral("微信"));
-        QCOMPARE(main->pan_print().QuickRep58->label(QStringLiteral("QRL_TOTAL2")).caption, QStringLiteral("7.5"));
+        QVERIFY(main->Layouts().uses58mm());
+        QCOMPARE(main->Layouts().QuickRep1->label(QStringLiteral("QRL_JYFS")).caption, QStringLiteral("微信"));
+        QCOMPARE(main->Layouts().QuickRep58->label(QStringLiteral("QRL_TOTAL2")).caption, QStringLiteral("7.5"));
     }
 
     void noSuccessNoticeAtZeroSecondsButStillAReceipt() {
@@ -157,7 +103,7 @@ private slots:
         Settings().SuccessPopupSeconds = QStringLiteral("0");
         pay(QStringLiteral("3"), QStringLiteral("280000000000000010"));
         Settings().SuccessPopupSeconds = seconds;
-        QVERIFY(messages.isEmpty());
+        QVERIFY(fixture.messages.isEmpty());
         QCOMPARE(pdfs.size(), 1);
     }
 
@@ -166,45 +112,42 @@ private slots:
     void theMainWindowTakesNoInputWhileTheNoticeIsUp() {
         int payments = 0;
         SetMessageObserver([&](const ShownMessage &message) {
-            messages << message.text;
-            main->Edit1->setText(QStringLiteral("1"));
-            main->Edit2->setText(QStringLiteral("134567890123456780"));
-            const QPoint pay = main->btn_close->mapTo(main.get(), main->btn_close->rect().center());
+            fixture.messages << message;
+            page->Edit1->setText(QStringLiteral("1"));
+            page->Edit2->setText(QStringLiteral("134567890123456780"));
+            const QPoint pay = page->btn_close->mapTo(main.get(), page->btn_close->rect().center());
             QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, pay);
-            for (const auto &request : service->Requests()) payments += request.method == "wxfkpay";
+            for (const auto &request : fixture.Service().Requests()) payments += request.method == "wxfkpay";
             message.dialog->spd->click();
         });
-        service->ClearRequests();
+        fixture.Service().ClearRequests();
         pay(QStringLiteral("2"), QStringLiteral("134567890123456780"));
-        SetMessageObserver([this](const ShownMessage &message) {
-            messages << message.text;
-            (message.buttons == 2 ? message.dialog->spb_2 : message.dialog->spd)->click();
-        });
-        QCOMPARE(messages.size(), 1);
+        QCOMPARE(fixture.messages.size(), 1);
         QCOMPARE(payments, 1);
         // Once the notice is gone the window answers again.
+        fixture.Reset();
         pay(QStringLiteral("2"), QStringLiteral("134567890123456780"));
-        QCOMPARE(messages.size(), 2);
+        QCOMPARE(fixture.messages.size(), 1);
     }
 
     void busyMainWindowTurnsThePaymentAway() {
         main->StartPaymentProgress(QStringLiteral("正在请求付款"));
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
-        QCOMPARE(messages, QStringList{kBusyNoticeText});
+        QCOMPARE(fixture.Texts(), QStringList{kBusyNoticeText});
         main->ResetProgress();
     }
 
     void paymentTimeOutDropsTheRequest() {
-        service->AddFault({"/Zfmod/zfmod/wxfkpay.php", Fault::Kind::Delay, 1, 1500, 500});
+        fixture.Service().AddFault({"/Zfmod/zfmod/wxfkpay.php", Fault::Kind::Delay, 1, 1500, 500});
         // While the reply is awaited the payment progress ticks past its limit.
         QTimer::singleShot(0, this, [this] {
-            for (int tick = 0; tick < 130 && main->IdHTTP1().IsOpen(); ++tick) main->timecntTimer();
+            for (int tick = 0; tick < 130 && main->Exchange().IsOpen(); ++tick) main->timecntTimer();
         });
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
-        QVERIFY(messages.contains(kPaymentTimedOut));
-        QCOMPARE(messages.size(), 2);   // the time-out notice, then the dropped request's error
+        QVERIFY(fixture.Texts().contains(kPaymentTimedOut));
+        QCOMPARE(fixture.messages.size(), 2);   // the time-out notice, then the dropped request's error
         QVERIFY(!main->Busy());
-        QVERIFY(main->Edit1->text().isEmpty());
+        QVERIFY(page->Edit1->text().isEmpty());
         QVERIFY(pdfs.isEmpty());
     }
 };

@@ -1,33 +1,28 @@
-// The cashier page's payments and the wait window against the counterpart over real HTTP:
-// controls driven by name, tick slots called directly, every message observed and answered.
-#include "session/AppSettings.h"
-#include "counterpart/Counterpart.h"
-#include "request/DeploySettings.h"
+// The cashier page's payments and the wait window on the real main window, against the
+// counterpart over real HTTP: controls clicked, tick slots called directly, every message observed
+// and answered, the printed layouts read as they go to print.
+#include "cashier/TF_MAIN.h"
 #include "cashier/payment/PaymentController.h"
-#include "cashier/printing/PrintLayouts.h"
-#include "cashier/printing/ReportPrinter.h"
-#include "session/SessionInfo.h"
 #include "cashier/payment/TF_JFBZ.h"
 #include "cashier/payment/TF_PAYWAIT.h"
-#include "session/tF_dialogbox.h"
+#include "cashier/printing/PrintLayouts.h"
+#include "cashier/till/CashierPage.h"
+#include "tests/support/TillFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHBoxLayout>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
 using namespace tovan;
+using tovan::testing::TillFixture;
 using Fault = tovan::counterpart::Fault;
 Q_DECLARE_METATYPE(tovan::counterpart::Fault::Kind)
 
 namespace {
 
-const std::string kSourceDir = TOVAN_SOURCE_DIR;
 constexpr int kNeverMs = 24 * 3600 * 1000;
 
 QString q(const std::string &text) {
@@ -37,111 +32,54 @@ QString q(const nlohmann::ordered_json &value) {
     return QString::fromStdString(value.get<std::string>());
 }
 
-// The cashier page's payment controls under the names the main window gives them.
-class CashierPage : public QWidget {
-public:
-    CashierPage() {
-        auto *layout = new QVBoxLayout(this);
-        Edit1 = add<QLineEdit>(QStringLiteral("Edit1"), layout);
-        Edit2 = add<QLineEdit>(QStringLiteral("Edit2"), layout);
-        Pan_BKZK = add<QWidget>(QStringLiteral("Pan_BKZK"), layout);
-        EDIT_BKZ = new QLineEdit(Pan_BKZK);
-        EDIT_BKZ->setObjectName(QStringLiteral("EDIT_BKZ"));
-        btn_close = add<QToolButton>(QStringLiteral("btn_close"), layout);
-        spd_fkfs1 = add<QToolButton>(QStringLiteral("spd_fkfs1"), layout);
-        spd_fkfs2 = add<QToolButton>(QStringLiteral("spd_fkfs2"), layout);
-        BILLNO = add<QLabel>(QStringLiteral("BILLNO"), layout);
-        BILLNO->hide();
-        goodsMemo = add<QPlainTextEdit>(QStringLiteral("goodsMemo"), layout);
-        priceMemo = add<QPlainTextEdit>(QStringLiteral("priceMemo"), layout);
-        for (int i = 0; i < kCouponRows; ++i) {
-            auto *row = new QHBoxLayout;
-            layout->addLayout(row);
-            Goods[static_cast<size_t>(i)] = add<QLabel>(QStringLiteral("Goods_%1").arg(i), row);
-            gn[static_cast<size_t>(i)] = add<QLabel>(QStringLiteral("gn_%1").arg(i), row);
-        }
-        connect(Edit2, &QLineEdit::returnPressed, btn_close, [this] { btn_close->click(); });
-    }
-
-    // As the main window does when it is shown: the first ten coupons of the session.
-    void FillCoupons(const QString &goodsInfo) {
-        QStringList names, prices;
-        const auto list = nlohmann::ordered_json::parse(goodsInfo.toStdString());
-        for (size_t i = 0; i < list.size() && i < kCouponRows; ++i) {
-            Goods[i]->setText(QString::fromStdString(list[i].value("couponname", "")));
-            Goods[i]->setToolTip(QString::fromStdString(list[i].value("goods_id", "")));
-            names << QString::fromStdString(list[i].value("goods_name", ""));
-            prices << QString::fromStdString(list[i].value("goods_price", ""));
-        }
-        goodsMemo->setPlainText(names.join(QLatin1Char('\n')));
-        priceMemo->setPlainText(prices.join(QLatin1Char('\n')));
-    }
-
-    QLineEdit *Edit1, *Edit2, *EDIT_BKZ;
-    QWidget *Pan_BKZK;
-    QToolButton *btn_close, *spd_fkfs1, *spd_fkfs2;
-    QLabel *BILLNO;
-    QPlainTextEdit *goodsMemo, *priceMemo;
-    std::array<QLabel *, kCouponRows> Goods{}, gn{};
-
-private:
-    template <typename T, typename L>
-    T *add(const QString &name, L *layout) {
-        auto *w = new T(this);
-        w->setObjectName(name);
-        layout->addWidget(w);
-        return w;
-    }
-};
+// What a payment receipt carried when it went to print.
+PaymentReceiptValues receiptOn(const Report &r) {
+    const auto caption = [&r](const char *name) { return r.label(QString::fromLatin1(name)).caption; };
+    PaymentReceiptValues v;
+    v.merchantOrderNumber = caption("QRL_SJDH");
+    v.transactionNumber = caption("QRL_JYDH");
+    v.paymentWay = caption("QRL_JYFS");
+    v.orderAmount = caption("QRL_TOTAL");
+    v.merchantReceived = caption("QRL_SJSS");
+    v.discountCaption = caption("QRL_zfyhname");
+    v.paidCaption = caption("QRL_YHSFN");
+    return v;
+}
 
 }  // namespace
 
 class TestPayment : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<counterpart::Counterpart> service_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<CashierPage> page_;
-    std::unique_ptr<BlockingExchange> exchange_;
-    QPointer<PaymentController> controller_;   // owned by the page
-    QList<ShownMessage> messages_;
+    TillFixture fixture;
+    counterpart::Counterpart *service_ = nullptr;
+    std::unique_ptr<TF_MAIN> main_;
+    CashierPage *page_ = nullptr;               // owned by the main window
+    PaymentController *controller_ = nullptr;   // owned by the page
+    QList<ShownMessage> &messages_ = fixture.messages;
+    int &answer_ = fixture.answer;
     QList<PaymentReceiptValues> printed_;
-    int answer_ = 2;               // the button pressed on two-button questions
-    bool progress_ = false;        // the main window's payment progress
+    QList<PointsSlipValues> slips_;
     QString printError_;
-    std::function<void()> duringRequest_;
 
-    // A fresh cashier page and controller, as after a login into shop 0001.
+    // A fresh main window with its cashier page, as after a login into shop 0001. What goes to
+    // print is read off the layouts instead.
     void openPage() {
-        page_ = std::make_unique<CashierPage>();
-        page_->FillCoupons(Session().goods_info);
-        exchange_ = std::make_unique<BlockingExchange>();
-        connect(exchange_.get(), &BlockingExchange::workBegin, this, [this] { progress_ = false; });
-        PaymentHost host;
-        host.busyGuard = [this] {
-            if (progress_) ShowMessageBox(kBusyNoticeText, 1, 4);
-            return progress_;
-        };
-        host.startPaymentProgress = [this](const QString &caption) {
-            QCOMPARE(caption, QStringLiteral("正在请求付款"));
-            progress_ = true;
-            if (duringRequest_) QTimer::singleShot(0, this, duringRequest_);
-        };
-        host.resetProgress = [this] { progress_ = false; };
-        host.exchange = exchange_.get();
-        host.printReceipt = [this](const PaymentReceiptValues &values) {
-            printed_ << values;
+        main_.reset();
+        main_ = fixture.OpenMainWindow();
+        page_ = &TillFixture::Till(*main_);
+        controller_ = &page_->Payment();
+        main_->Layouts().SetOutput([this](Report &report, const QString &) {
+            PrintLayouts &layouts = main_->Layouts();
+            if (&report == layouts.QuickRepEwm.get()) {
+                const QString bill = report.label(QStringLiteral("QRL_DDH")).caption.section(QLatin1Char(':'), 1);
+                const QString amount = report.label(QStringLiteral("QRL_FKJE")).caption.section(QLatin1Char(':'), 1);
+                slips_ << PointsSlipValues{bill, amount, report.picture(QStringLiteral("QRImage_EWM")).picture};
+            } else {
+                printed_ << receiptOn(*layouts.QuickRep1);
+            }
             return printError_;
-        };
-        host.selectedInvoiceTypeId = [] { return QStringLiteral("1"); };
-        replaceController(std::move(host));
-        page_->show();
-    }
-
-    // Another host for the same page: the first controller lets go of the controls.
-    void replaceController(PaymentHost host) {
-        delete controller_;
-        controller_ = new PaymentController(page_.get(), std::move(host), ProgramFolder(folder_->path()));
+        });
     }
 
     void pay(const QString &amount, const QString &code) {
@@ -150,11 +88,7 @@ class TestPayment : public QObject {
         QTest::keyClick(page_->Edit2, Qt::Key_Return);
     }
 
-    QStringList texts() const {
-        QStringList out;
-        for (const ShownMessage &m : messages_) out << m.text;
-        return out;
-    }
+    QStringList texts() const { return fixture.Texts(); }
 
     std::vector<counterpart::RecordedRequest> requests(const std::string &method) const {
         std::vector<counterpart::RecordedRequest> out;
@@ -183,31 +117,19 @@ class TestPayment : public QObject {
         QVERIFY(page_->Edit1->text().isEmpty());
         QVERIFY(page_->Edit2->text().isEmpty());
         QVERIFY(page_->EDIT_BKZ->text().isEmpty());
-        QVERIFY(!progress_);
-        QVERIFY(!exchange_->IsOpen());
+        QVERIFY(!main_->Busy());
+        QVERIFY(!main_->Exchange().IsOpen());
     }
 
 private slots:
     void initTestCase() {
-        service_ = std::make_unique<counterpart::Counterpart>(counterpart::Options{
-            kSourceDir + "/demo/deploy.ini", "", kSourceDir + "/demo/counterpart-seed.json", true, {}});
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(service_->Start(0));
-        AppSettings &settings = Settings();
-        settings.Deploy = LoadDeploySettings(kSourceDir + "/demo/deploy.ini");
-        settings.ServiceBase = base + QStringLiteral("/Zfmod/");
-        settings.AlipayBase = base + QStringLiteral("/AliPay/");
-        SetMessageObserver([this](const ShownMessage &message) {
-            messages_ << message;
-            if (message.buttons == 2)
-                (answer_ == 1 ? message.dialog->spb_1 : message.dialog->spb_2)->click();
-            else
-                message.dialog->spd->click();
-        });
+        const QString problem = fixture.Start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        service_ = &fixture.Service();
     }
-    void cleanupTestCase() { SetMessageObserver({}); }
 
     void init() {
-        folder_ = std::make_unique<QTemporaryDir>();
+        fixture.Reset();
         AppSettings &settings = Settings();
         settings.Station.clear();
         settings.SuccessPopupSeconds = QStringLiteral("2");
@@ -229,20 +151,13 @@ private slots:
         s.goods_info = QStringLiteral(
             "[{\"couponname\":\"奶茶立减2元\",\"goods_id\":\"CP1001\",\"goods_name\":\"招牌奶茶\",\"goods_price\":\"2.00\"},"
             "{\"couponname\":\"双人套餐8折\",\"goods_id\":\"CP1002\",\"goods_name\":\"双人\\\"套餐\\\"\",\"goods_price\":\"10.00\"}]");
-        messages_.clear();
         printed_.clear();
-        answer_ = 2;
-        progress_ = false;
+        slips_.clear();
         printError_.clear();
-        duringRequest_ = {};
-        service_->ClearFaults();
-        service_->ClearRequests();
         openPage();
     }
     void cleanup() {
-        page_.reset();
-        exchange_.reset();
-        folder_.reset();
+        main_.reset();
     }
 
     void eachWayPaid_data() {
@@ -266,9 +181,7 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(QString, way);
         QFETCH(QString, received);
-        QFile marker(QDir(folder_->path()).filePath(QStringLiteral("xj.kvx")));
-        QVERIFY(marker.open(QIODevice::WriteOnly));
-        marker.close();
+        fixture.Touch(QStringLiteral("xj.kvx"));
         if (button == QStringLiteral("pay"))
             pay(QStringLiteral("12.30"), code);
         else {
@@ -290,7 +203,7 @@ private slots:
         const std::string bill = printed_[0].merchantOrderNumber.toStdString();
         QCOMPARE(q(service_->QueryValue("SELECT total_fen FROM orders WHERE bill = '" + bill + "'")), QStringLiteral("1230"));
         // The order query finds the last payment by this number; the card route has none.
-        if (method != QStringLiteral("qyhx")) QCOMPARE(page_->BILLNO->text(), printed_[0].merchantOrderNumber);
+        if (method != QStringLiteral("qyhx")) QCOMPARE(main_->LastBillNumber(), printed_[0].merchantOrderNumber);
         assertInputsEmptied();
     }
 
@@ -349,13 +262,15 @@ private slots:
     }
 
     void weChatReplyWithoutReturnCodeIsKeptInALogFile() {
+        for (const QString &name : QDir(fixture.FolderPath()).entryList({QStringLiteral("*.log")}))
+            QFile::remove(QDir(fixture.FolderPath()).filePath(name));
         controller_->getResponse(QStringLiteral("{\"err\":\"first\"}"), QStringLiteral("0"));
         controller_->getResponse(QStringLiteral("{\"err\":\"second\"}"), QStringLiteral("0"));
         QCOMPARE(texts(), QStringList({QStringLiteral("响应数据有误:{\"err\":\"first\"}"),
                                        QStringLiteral("响应数据有误:{\"err\":\"second\"}")}));
         QString logged;
-        for (const QString &name : QDir(folder_->path()).entryList({QStringLiteral("*.log")})) {
-            QFile file(QDir(folder_->path()).filePath(name));
+        for (const QString &name : QDir(fixture.FolderPath()).entryList({QStringLiteral("*.log")})) {
+            QFile file(QDir(fixture.FolderPath()).filePath(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
             logged += QString::fromUtf8(file.readAll());
         }
@@ -393,9 +308,9 @@ private slots:
         QCOMPARE(q(p.at("sjid")), QStringLiteral("1900012345"));
         QCOMPARE(q(p.at("shopid")), QStringLiteral("松溪茶餐厅"));
         QVERIFY(QString::fromStdString(p.at("bill")).startsWith(QStringLiteral("88880001S")));
-        QCOMPARE(QString::fromStdString(p.at("bill")), page_->BILLNO->text());
+        QCOMPARE(QString::fromStdString(p.at("bill")), main_->LastBillNumber());
         const QString body = QString::fromStdString(sent[0].params.count("body") ? p.at("body") : std::string());
-        QCOMPARE(body, QStringLiteral("松溪茶餐厅;账单号:") + page_->BILLNO->text().mid(9) + QStringLiteral("~前台1"));
+        QCOMPARE(body, QStringLiteral("松溪茶餐厅;账单号:") + main_->LastBillNumber().mid(9) + QStringLiteral("~前台1"));
     }
 
     void rejectedInputsSendNothing_data() {
@@ -416,7 +331,7 @@ private slots:
         pay(amount, code);
         QCOMPARE(texts(), QStringList{message});
         QVERIFY(service_->Requests().empty());
-        QVERIFY(!progress_);
+        QVERIFY(!main_->Busy());
         // A payment-type button refuses the same amounts.
         if (message == QStringLiteral("请输入有效的金额")) {
             page_->Edit1->setText(amount);
@@ -432,15 +347,16 @@ private slots:
         pay(QStringLiteral("5"), QStringLiteral("8800000000001L"));
         QCOMPARE(texts(), QStringList{QStringLiteral("没有配置会员账号,无法核销券码！")});
         QVERIFY(service_->Requests().empty());
-        QVERIFY(!progress_);
+        QVERIFY(!main_->Busy());
         QVERIFY(controller_->Coupons().Selected(0));   // kept for the next try
     }
 
     void busyGuardStopsASecondPayment() {
-        progress_ = true;
+        main_->StartPaymentProgress(kPaymentCaption);
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
         QCOMPARE(texts(), QStringList{kBusyNoticeText});
         QVERIFY(service_->Requests().empty());
+        main_->ResetProgress();
     }
 
     void interruptedPayments_data() {
@@ -464,7 +380,7 @@ private slots:
         // The main window's payment time-out drops its HTTP client while the reply is awaited.
         service_->AddFault({"/Zfmod/zfmod/wxfkpay.php", Fault::Kind::Delay, 1, 1500, 500});
         controller_->Goods_0Click(0);
-        duringRequest_ = [this] { exchange_->Abort(); };
+        QTimer::singleShot(0, this, [this] { main_->Exchange().Abort(); });
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
         QCOMPARE(messages_.size(), 1);
         QCOMPARE(messages_[0].seconds, 15);
@@ -492,16 +408,12 @@ private slots:
     void cashWithoutCustomTypesOffersTheInvoiceQr() {
         // No xj.kvx: the invoice QR dialog takes over, with the selected invoice type.
         QStringList offered;
-        PaymentHost host;
-        host.busyGuard = [] { return false; };
-        host.startPaymentProgress = [](const QString &) {};
-        host.resetProgress = [] {};
-        host.exchange = exchange_.get();
-        host.selectedInvoiceTypeId = [] { return QStringLiteral("2"); };
-        host.showInvoiceQrDialog = [&](const QString &trade, const QString &amount, const QString &type) {
+        Session().fp_info = QStringLiteral(R"([{"fpname":"普通发票","id":"1"},{"fpname":"专用发票","id":"2"}])");
+        main_->FormShow();
+        page_->Radio_KPLX->SetItemIndex(1);
+        controller_->SetInvoiceQrPrompt([&](const QString &trade, const QString &amount, const QString &type) {
             offered << trade << amount << type;
-        };
-        replaceController(std::move(host));
+        });
         page_->Edit1->setText(QStringLiteral("8"));
         page_->spd_fkfs1->click();
         QCOMPARE(offered.size(), 3);
@@ -529,21 +441,9 @@ private slots:
         QFETCH(QString, pointsPage);
         QFETCH(QStringList, shown);
         QFETCH(bool, sent);
-        QFile marker(QDir(folder_->path()).filePath(QStringLiteral("JF.kvx")));
-        QVERIFY(marker.open(QIODevice::WriteOnly));
-        marker.close();
+        fixture.Touch(QStringLiteral("JF.kvx"));
         Settings().PointsPage = pointsPage;
-        QList<PointsSlipValues> slips;
-        PaymentHost host;
-        host.busyGuard = [] { return false; };
-        host.startPaymentProgress = [](const QString &) {};
-        host.resetProgress = [] {};
-        host.exchange = exchange_.get();
-        host.printPointsSlip = [&slips](const PointsSlipValues &values) {
-            slips << values;
-            return QString();
-        };
-        replaceController(std::move(host));
+        const QList<PointsSlipValues> &slips = slips_;
         TF_JFBZ &dialog = controller_->PointsRemarkDialog();
         QTimer::singleShot(0, this, [&] {
             QCOMPARE(dialog.Lab_JE->text(), QStringLiteral("8.8"));
@@ -642,7 +542,7 @@ private slots:
         TF_PAYWAIT &w = waitWindow();
         QVERIFY(w.isVisible());
         QCOMPARE(w.LAB_SHOW1->text(), QStringLiteral("用户正在输入支付密码..."));
-        QCOMPARE(w.BILLNO->text(), page_->BILLNO->text());
+        QCOMPARE(w.BILLNO->text(), main_->LastBillNumber());
         QCOMPARE(page_->gn[0]->text(), QStringLiteral("0"));   // already cleared
         assertInputsEmptied();
         w.Timer1Timer();
@@ -659,7 +559,7 @@ private slots:
         QCOMPARE(printed_.size(), 1);
         const PaymentReceiptValues &r = printed_[0];
         QCOMPARE(r.paymentWay, QStringLiteral("微信"));
-        QCOMPARE(r.merchantOrderNumber, page_->BILLNO->text());
+        QCOMPARE(r.merchantOrderNumber, main_->LastBillNumber());
         QCOMPARE(r.orderAmount, QStringLiteral("12.3"));
         QCOMPARE(r.discountCaption, QStringLiteral("微信优惠:"));
         QCOMPARE(r.paidCaption, QStringLiteral("用户实付:"));

@@ -1,0 +1,76 @@
+#pragma once
+// What a page of the main window gets from the frame: the busy guard and the two progress
+// displays, the request pattern under them, the frame's own exchange, the printed layouts,
+// notices, the program folder, the last bill number and the page switcher. A page owns its
+// controls and never reaches into another page; the frame knows pages only to show them.
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "cashier/MainProgress.h"
+#include "cashier/printing/PrintLayouts.h"
+#include "platform/ProgramFolder.h"
+#include "request/exchange/Exchange.h"
+#include "request/exchange/Notices.h"
+#include "request/exchange/RequestPattern.h"
+
+namespace tovan {
+
+class MainContext {
+public:
+    virtual ~MainContext() = default;
+
+    // True while the request or the payment progress runs; the busy notice (closing after 4 s)
+    // has then been shown and the caller does nothing else.
+    virtual bool BusyGuard() = 0;
+    virtual bool Busy() const = 0;
+    virtual bool PaymentWaiting() const = 0;
+    virtual void StartPaymentProgress(const QString &caption) = 0;
+    // Stops both progress displays and empties them; the first bytes of a reply on the frame's
+    // exchange do the same.
+    virtual void ResetProgress() = 0;
+    // Where the payment progress shows its caption and its seconds (the cashier page's labels).
+    using PaymentProgressDisplay = std::function<void(const QString &caption, const QString &seconds)>;
+    virtual void SetPaymentProgressDisplay(PaymentProgressDisplay display) = 0;
+
+    // A worker request under the request progress, which gives up after `timeoutTicks` seconds.
+    // The reply arrives as message 1582 does: the progress stopped, failures shown.
+    virtual bool Request(WorkerCall call, int timeoutTicks = kDefaultRequestTimeout) = 0;
+    // A blocking request on the frame's exchange under the payment progress with `caption`.
+    virtual bool PaymentRequest(const QString &caption, const BlockingCall &call) = 0;
+    // The frame's own exchange: the one the time-outs and the cancel button drop.
+    virtual BlockingExchange &Exchange() = 0;
+
+    virtual PrintLayouts &Layouts() = 0;
+    // The one message dialog, above the main window; the button pressed.
+    virtual int Notify(const Notice &notice) = 0;
+    // The main window itself: the parent of dialogs, and what a page may resize.
+    virtual QWidget &Window() = 0;
+    virtual const ProgramFolder &Folder() const = 0;
+
+    // The bill number of the last payment request or printed QR slip.
+    virtual QString LastBillNumber() const = 0;
+    virtual void SetLastBillNumber(const QString &bill) = 0;
+
+    virtual void ShowPage(const QString &name) = 0;
+    // Hides the program behind the floating logo.
+    virtual void HideBehindLogo() = 0;
+};
+
+// A page of the main window, registered with the frame under its objectName (pl1, pl5, …).
+class MainPage : public QWidget {
+public:
+    explicit MainPage(const QString &name, QWidget *parent = nullptr) : QWidget(parent) { setObjectName(name); }
+
+    // Each time the main window is shown after a login: what the session decides on the page.
+    virtual void PageShow() {}
+    // Each time the main window becomes active: the switches of the settings and marker files.
+    virtual void PageActivate() {}
+    // The page has been switched to.
+    virtual void PageEnter() {}
+    // The main window closes (log-out or quit).
+    virtual void PageClose() {}
+};
+
+}  // namespace tovan
