@@ -11,11 +11,9 @@
 #include "cashier/MainSwitches.h"
 #include "cashier/OnlineCheck.h"
 #include "cashier/PendingPage.h"
-#include "request/LinkCodes.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
 #include "session/tF_dialogbox.h"
-#include "session/utilities/QrBitmapWriter.h"
 
 using namespace tovan;
 
@@ -29,21 +27,6 @@ constexpr int kBusyNoticeSeconds = 4;
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
-// The invoice QR bitmap of a payment receipt, written into the program folder; its path or empty.
-QString invoiceQrImage(const ProgramFolder &folder, const QString &bill, const QString &amount, const QString &type) {
-    const AppSettings &s = Settings();
-    LinkContext link;
-    link.tables = &s.Deploy.links;
-    link.companyId = Session().companyid.toStdString();
-    link.shopId = Session().shopid.toStdString();
-    link.invoiceQrDays = s.InvoiceQrDays.toStdString();
-    link.invoicePage = s.InvoicePage.toStdString();
-    link.pointsPage = s.PointsPage.toStdString();
-    link.programFolder = (folder.Path() + QLatin1Char('/')).toStdString();
-    QrBitmapWriter writer;
-    return QString::fromStdString(InvoiceQrImage(link, writer, bill.toStdString(), amount.toStdString(), type.toStdString()));
-}
-
 }  // namespace
 
 TF_MAIN::TF_MAIN(ProgramFolder folder, Hooks hooks, QWidget *parent)
@@ -53,16 +36,10 @@ TF_MAIN::TF_MAIN(ProgramFolder folder, Hooks hooks, QWidget *parent)
     resize(kDesignWidth, kDesignHeight);
     setStyleSheet(QStringLiteral(
         "#TF_MAIN{background:#f3f6fa;} #Pan_TOP{background:#1f6fb2;} #Pan_TOP QToolButton{color:white;font-size:16px;}"
-        " #Pan_bottom{background:#dfe7f0;} QLineEdit{font-size:22px;}"
-        " #pl1 QToolButton{background:#ffffff;border:1px solid #b8c4d0;border-radius:4px;font-size:18px;}"
-        " #pl1 #btn_close{background:#27a243;color:white;font-size:26px;} #Goods_0,#Goods_1,#Goods_2,#Goods_3,#Goods_4,#Goods_5,"
-        "#Goods_6,#Goods_7,#Goods_8,#Goods_9{background:#fff4dc;border:1px solid #e0b050;}"));
+        " #Pan_bottom{background:#dfe7f0;} QLineEdit{font-size:22px;}"));
 
     const AppSettings &settings = Settings();
     PrintLayoutHooks printHooks;
-    printHooks.invoiceQrImage = [this](const QString &bill, const QString &amount, const QString &type) {
-        return invoiceQrImage(folder_, bill, amount, type);
-    };
     printHooks.setLastBillNumber = [this](const QString &bill) { SetLastBillNumber(bill); };
     layouts_ = std::make_unique<PrintLayouts>(
         PrintSettings{settings.PrintFormat, settings.PrinterName, settings.InvoiceQrMode, settings.SlipLeftOffset},

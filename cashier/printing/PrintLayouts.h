@@ -62,8 +62,13 @@ public:
     // Where printed layouts go instead of the printer (a PDF file, say); unset: the printer.
     using Output = std::function<QString(Report &report, const QString &jobTitle)>;
     void SetOutput(Output output) { output_ = std::move(output); }
-    // The cashier page's invoice type choice, read when a receipt carries the invoice QR.
-    void SetInvoiceTypeSource(std::function<QString()> source) { hooks_.selectedInvoiceTypeId = std::move(source); }
+    // What a payment receipt with the invoice QR reads of the cashier page: its invoice type
+    // choice and the maker of the QR picture.
+    void SetInvoiceQrSources(std::function<QString()> selectedInvoiceTypeId,
+                             std::function<QString(const QString &, const QString &, const QString &)> invoiceQrImage) {
+        hooks_.selectedInvoiceTypeId = std::move(selectedInvoiceTypeId);
+        hooks_.invoiceQrImage = std::move(invoiceQrImage);
+    }
 
     std::unique_ptr<Report> QuickRep1;
     std::unique_ptr<Report> QuickRep58;

@@ -8,6 +8,9 @@
 #include "cashier/Keypad.h"
 #include "cashier/MainSwitches.h"
 #include "cashier/payment/PaymentController.h"
+#include "cashier/payment/PaymentRequests.h"
+#include "request/LinkCodes.h"
+#include "session/utilities/QrBitmapWriter.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
 #include "session/tF_dialogbox.h"
@@ -24,6 +27,10 @@ constexpr int kKeypadLeft = 30, kKeypadTop = 240, kKeyWidth = 95, kKeyHeight = 6
 }  // namespace
 
 CashierPage::CashierPage(MainContext &host, QWidget *parent) : MainPage(QStringLiteral("pl1"), parent), host_(host) {
+    setStyleSheet(QStringLiteral(
+        "QToolButton{background:#ffffff;border:1px solid #b8c4d0;border-radius:4px;font-size:18px;}"
+        " #btn_close{background:#27a243;color:white;font-size:26px;} #Goods_0,#Goods_1,#Goods_2,#Goods_3,#Goods_4,"
+        "#Goods_5,#Goods_6,#Goods_7,#Goods_8,#Goods_9{background:#fff4dc;border:1px solid #e0b050;}"));
     Label(this, QStringLiteral("AmountCaption"), QStringLiteral("金额:"), QRect(30, 20, 100, 30));
     Edit1 = Edit(this, QStringLiteral("Edit1"), QRect(30, 50, 400, 44));
     Label(this, QStringLiteral("CodeCaption"), QStringLiteral("付款码:"), QRect(30, 100, 100, 30));
@@ -46,7 +53,13 @@ CashierPage::CashierPage(MainContext &host, QWidget *parent) : MainPage(QStringL
         Label1->setText(caption);
         Lab_CNT->setText(seconds);
     });
-    host_.Layouts().SetInvoiceTypeSource([this] { return SelectedInvoiceTypeId(); });
+    host_.Layouts().SetInvoiceQrSources([this] { return SelectedInvoiceTypeId(); },
+                                        [this](const QString &bill, const QString &amount, const QString &type) {
+                                            QrBitmapWriter writer;
+                                            return QString::fromStdString(InvoiceQrImage(
+                                                PaymentLinkContext(Settings(), Session(), host_.Folder().Path()), writer,
+                                                bill.toStdString(), amount.toStdString(), type.toStdString()));
+                                        });
 
     PaymentControls controls{Edit1, Edit2, EDIT_BKZ, Pan_BKZK, btn_close, spd_fkfs1, spd_fkfs2, Goods, gn,
                              &couponRows_, [this] { return SelectedInvoiceTypeId(); }};
