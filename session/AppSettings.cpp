@@ -254,4 +254,13 @@ std::optional<QString> RefundPassword(const ProgramFolder &folder) {
     return platform::SecretStore().Unprotect(lines ? firstLine(*lines) : QString());
 }
 
+SigningContext RequestSigning(const AppSettings &settings, DebugLog *debugLog) {
+    SigningContext context;
+    context.requestKey = settings.Deploy.keys.requestKey;
+    context.tokenKey = settings.Deploy.keys.tokenKey;
+    context.fallbackBase = settings.ServiceBase.toStdString();
+    context.debugLog = debugLog;
+    return context;
+}
+
 }  // namespace tovan

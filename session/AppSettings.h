@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request/DeploySettings.h"
+#include "request/Signing.h"
 #include "platform/ProgramFolder.h"
 
 #include <QString>
@@ -63,6 +64,10 @@ struct AppSettings {
 
 // The one record of this run.
 AppSettings &Settings();
+
+// The signing context of every signed request: the deployment's keys and the payment service as
+// the fallback base; `debugLog` receives the signing lines while the login window's log is on.
+SigningContext RequestSigning(const AppSettings &settings, DebugLog *debugLog = nullptr);
 
 // Reads deploy.ini of the folder into the record. Gives the reason when the file is missing or wrong.
 std::optional<QString> LoadDeployment(AppSettings &settings, const ProgramFolder &folder);

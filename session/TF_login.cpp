@@ -182,12 +182,7 @@ QString TF_login::updaterPath() const {
 
 tovan::SigningContext TF_login::signingContext() const {
     const tovan::AppSettings &settings = tovan::Settings();
-    tovan::SigningContext context;
-    context.requestKey = settings.Deploy.keys.requestKey;
-    context.tokenKey = settings.Deploy.keys.tokenKey;
-    context.fallbackBase = settings.ServiceBase.toStdString();
-    context.debugLog = debugLog_ && debugLog_->Enabled() ? debugLog_.get() : nullptr;
-    return context;
+    return tovan::RequestSigning(settings, debugLog_ && debugLog_->Enabled() ? debugLog_.get() : nullptr);
 }
 
 void TF_login::startRequest(int kind, const QString &status) {

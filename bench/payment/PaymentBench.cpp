@@ -114,9 +114,7 @@ int main(int argc, char **argv) {
     if (LoadDeployment(Settings(), folder).has_value() || !LoadSettings(Settings(), folder))
         return fail("cannot load the program folder");
 
-    SigningContext context;
-    context.requestKey = Settings().Deploy.keys.requestKey;
-    context.tokenKey = Settings().Deploy.keys.tokenKey;
+    const SigningContext context = RequestSigning(Settings());
     BlockingExchange loginExchange;
     const ExchangeResult reply = loginExchange.Send(ExchangeRequest::Get(QString::fromStdString(
         Getloginusers(context, Settings().ServiceBase.toStdString(), "1001", "123456", "loginhx"))));
@@ -163,7 +161,7 @@ int main(int argc, char **argv) {
         input.amount = kAmount;
         input.code = kCode;
         input.orderNumber = NextOrderNumber(Settings().Deploy.links);
-        const PaymentRequest request = BuildCodePayment(input, Session(), Settings(), PaymentSigning(Settings()));
+        const PaymentRequest request = BuildCodePayment(input, Session(), Settings(), RequestSigning(Settings()));
         const QUrl url(request.request.url);
         const std::string target = url.path(QUrl::FullyEncoded).toStdString() +
                                    (url.hasQuery() ? "?" + url.query(QUrl::FullyEncoded).toStdString() : "");

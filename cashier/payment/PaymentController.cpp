@@ -153,7 +153,7 @@ std::optional<ExchangeRequest> PaymentController::prepareCodePayment(PaymentWay 
     input.orderNumber = NextOrderNumber(settings.Deploy.links);
     PaymentRequest request;
     try {
-        request = BuildCodePayment(input, session, settings, PaymentSigning(settings));
+        request = BuildCodePayment(input, session, settings, RequestSigning(settings));
     } catch (const InvalidAmount &) {
         message(kInvalidAmountText);
         clearInputs();
@@ -212,11 +212,11 @@ void PaymentController::payByType(const QString &methodId, bool points) {
             if (points) {
                 const QString remark = PointsRemarkDialog().Remark(amount);
                 if (remark.isEmpty()) return std::nullopt;
-                request = BuildPointsPayment(amount, remark, orderNumber, session, settings, PaymentSigning(settings));
+                request = BuildPointsPayment(amount, remark, orderNumber, session, settings, RequestSigning(settings));
                 if (!printPointsSlip(request.billNumber, amount, remark)) return std::nullopt;
             } else {
                 request = BuildPaymentTypePayment(amount, methodId, orderNumber, session, settings,
-                                                  PaymentSigning(settings));
+                                                  RequestSigning(settings));
             }
         } catch (const InvalidAmount &) {
             message(kInvalidAmountText);
@@ -328,7 +328,7 @@ void PaymentController::printReceipt(const PaymentReceiptValues &values) {
 void PaymentController::openPayWait(const QString &billNumber) {
     if (!payWait_) payWait_ = new TF_PAYWAIT(&host_.Window());
     const AppSettings &settings = Settings();
-    payWait_->Prepare({PaymentSigning(settings), settings.ServiceBase, Session().mchid_wx, Session().printmod,
+    payWait_->Prepare({RequestSigning(settings), settings.ServiceBase, Session().mchid_wx, Session().printmod,
                        [this](const PaymentReceiptValues &values) { return host_.Layouts().PrintPaymentReceipt(values); }});
     payWait_->LAB_SHOW1->setText(kWaitingForPassword);
     payWait_->BILLNO->setText(billNumber);

@@ -18,14 +18,6 @@ bool isSet(const QString &value) {
 
 }  // namespace
 
-SigningContext PaymentSigning(const AppSettings &settings) {
-    SigningContext context;
-    context.requestKey = settings.Deploy.keys.requestKey;
-    context.tokenKey = settings.Deploy.keys.tokenKey;
-    context.fallbackBase = s(settings.ServiceBase);
-    return context;
-}
-
 QByteArray CardPaymentBody(const CodePaymentInput &input, const SessionInfo &session) {
     nlohmann::ordered_json body;
     body["appid"] = s(session.appid_wx);

@@ -28,8 +28,6 @@ struct PaymentRequest {
     ExchangeRequest request;
 };
 
-SigningContext PaymentSigning(const AppSettings &settings);
-
 // Card route: the session must carry the member account (`appid_wx`); the caller checks that.
 PaymentRequest BuildCodePayment(const CodePaymentInput &input, const SessionInfo &session,
                                 const AppSettings &settings, const SigningContext &signing);

@@ -58,7 +58,7 @@ class TestMainWindow : public QObject {
     // A worker request of a page: the WeChat list of today at the service.
     static WorkerCall listRequest() {
         WorkerCall call;
-        call.build = [context = PaymentSigning(Settings()), base = Settings().ServiceBase.toStdString(),
+        call.build = [context = RequestSigning(Settings()), base = Settings().ServiceBase.toStdString(),
                       company = Session().companyid.toStdString()] {
             return ExchangeRequest::Get(QString::fromStdString(
                 GetpayBillUrlstr(context, base, "2026-12-01", "2026-12-18", "1", company, "88880001", "前台1号", "0")));
@@ -377,9 +377,7 @@ private slots:
         w->StartPaymentProgress(QStringLiteral("正在请求付款"));
         w->StartRequestProgress();
         w->timecntTimer();
-        SigningContext context;
-        context.requestKey = Settings().Deploy.keys.requestKey;
-        context.tokenKey = Settings().Deploy.keys.tokenKey;
+        const SigningContext context = RequestSigning(Settings());
         const ExchangeResult reply = w->Exchange().Send(ExchangeRequest::Get(
             QString::fromStdString(Getversion(context, Settings().ServiceBase.toStdString(), "56"))));
         QVERIFY2(reply.ok, qPrintable(reply.error));
@@ -397,9 +395,7 @@ private slots:
         QTimer::singleShot(100, w.get(), [&] {
             for (int tick = 0; tick < 122; ++tick) w->timecntTimer();
         });
-        SigningContext context;
-        context.requestKey = Settings().Deploy.keys.requestKey;
-        context.tokenKey = Settings().Deploy.keys.tokenKey;
+        const SigningContext context = RequestSigning(Settings());
         const ExchangeResult reply = w->Exchange().Send(ExchangeRequest::Get(
             QString::fromStdString(Getversion(context, Settings().ServiceBase.toStdString(), "56"))));
         QVERIFY(!reply.ok);

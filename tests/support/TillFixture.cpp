@@ -51,9 +51,7 @@ QString TillFixture::Start(const QStringList &setupLines) {
     if (!LoadSettings(Settings(), Folder())) return QStringLiteral("settings not loaded");
 
     // A real login at the service fills the session.
-    SigningContext context;
-    context.requestKey = Settings().Deploy.keys.requestKey;
-    context.tokenKey = Settings().Deploy.keys.tokenKey;
+    const SigningContext context = RequestSigning(Settings());
     const ExchangeResult reply = BlockingExchange().Send(ExchangeRequest::Get(QString::fromStdString(
         Getloginusers(context, Settings().ServiceBase.toStdString(), "1001", "123456", "loginhx"))));
     if (!reply.ok) return reply.error;
