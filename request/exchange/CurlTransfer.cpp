@@ -215,6 +215,7 @@ size_t CurlTransfer::takeHeader(QByteArrayView bytes) {
     if (line.isEmpty()) {
         if (status_ >= 100 && status_ < 200)
             return taken;   // an interim reply; the real one follows
+        headEnded_ = true;
         if (contentLength_ && *contentLength_ > hop_.limits.maxBodyBytes) {
             refusal_ = BodyTooLargeText(hop_.limits.maxBodyBytes);
             return 0;
@@ -265,7 +266,7 @@ size_t CurlTransfer::takeBody(QByteArrayView bytes) {
         return 0;
     }
     if (streaming_)
-        forSink_.append(bytes);
+        forSink_.append(bytes.toByteArray());
     else
         body_.append(bytes);
     return size_t(bytes.size());
@@ -320,8 +321,7 @@ void CurlTransfer::deliver() {
         if (hop_.sink->begin)
             hop_.sink->begin(contentLength_.value_or(-1));
     }
-    if (!forSink_.isEmpty()) {
-        const QByteArray bytes = std::exchange(forSink_, QByteArray());
+    for (const QByteArray &bytes : std::exchange(forSink_, {})) {
         if (!hop_.sink->write(bytes)) {
             finish(WriteFailedText());
             return;
@@ -332,7 +332,12 @@ void CurlTransfer::deliver() {
         if (message->msg != CURLMSG_DONE)
             continue;
         const CURLcode code = message->data.result;
-        finish(code == CURLE_OK && refusal_.isEmpty() ? QString() : failureText(code));
+        if (code != CURLE_OK || !refusal_.isEmpty())
+            finish(failureText(code));
+        else if (!headEnded_)
+            finish(ConnectionClosedText());   // curl takes a head cut inside a line for a reply without a body
+        else
+            finish({});
         return;
     }
 }

@@ -3,6 +3,7 @@
 #include "request/exchange/HttpSettings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
@@ -106,13 +107,14 @@ private:
     bool begunSignalled_ = false;
     bool sinkBegins_ = false;
     bool streaming_ = false;
-    QByteArray forSink_;
+    QList<QByteArray> forSink_;   // as curl handed them over, so progress shows as the bytes arrive
     QString refusal_;    // why a callback stopped the transfer
 
     // The reply as its head arrives: status, framing checks, length.
     int status_ = 0;
     QByteArray statusLine_;
     std::optional<qint64> contentLength_;
+    bool headEnded_ = false;   // the final reply's head arrived whole
     qint64 received_ = 0;
     qint64 uploaded_ = 0;
     QByteArray redirectUrl_;
