@@ -71,7 +71,7 @@ public:
 
     QString Url(const QByteArray &target = "/x.php", const char *scheme = "http") const {
         return QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(server_.serverPort()) +
-               QString::fromLatin1(target);
+               QString::fromUtf8(target);
     }
     quint16 Port() const { return server_.serverPort(); }
 
@@ -372,7 +372,7 @@ private slots:
 
     // Timers go on while a blocking request waits, and Abort() from one of them ends the request.
     void timersRunDuringARequestAndAbortDropsIt() {
-        service_->AddFault({kVersionPath, Fault::Kind::Delay, 1, 5000, 500});
+        service_->AddFault({kVersionPath, Fault::Kind::Delay, 1, 2000, 500});
         BlockingExchange exchange;
         int ticks = 0;
         QTimer ticker;
@@ -387,7 +387,7 @@ private slots:
         QVERIFY(!result.ok);
         QCOMPARE(result.error, CanceledText());
         QCOMPARE(ticks, 5);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!exchange.IsOpen());
     }
 
@@ -468,6 +468,9 @@ private slots:
         QTest::newRow("GET with an encoded slash and dot segments in the path")
             << false << QByteArray("/Zfmod//zfmod/a%2Fb/./c/../FPprint.php?rsg=+~%2B") << QByteArray()
             << QByteArray("GET /Zfmod//zfmod/a%2Fb/./c/../FPprint.php?rsg=+~%2B HTTP/1.1");
+        QTest::newRow("GET with bytes no request line may carry")
+            << false << QByteArray("/Zfmod/zfmod/x.php?beiz=\xE5\xBC\xA0 \xE4\xB8\x89%20") << QByteArray()
+            << QByteArray("GET /Zfmod/zfmod/x.php?beiz=%E5%BC%A0%20%E4%B8%89%20 HTTP/1.1");
         QTest::newRow("POST of a member body") << true << QByteArray("/Zfmod/zfmod/getmember.php")
                                                << QByteArray(R"({"a":"+~%2B"})")
                                                << QByteArray("POST /Zfmod/zfmod/getmember.php HTTP/1.0");
