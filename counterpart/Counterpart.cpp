@@ -105,7 +105,7 @@ std::optional<Fault::Kind> FaultKindFromName(const std::string &name) {
     static const std::map<std::string, K> kinds = {
         {"delay", K::Delay},           {"reset_before_body", K::ResetBeforeBody}, {"reset_during_body", K::ResetDuringBody},
         {"status", K::HttpStatus},     {"empty", K::EmptyBody},                   {"garbage", K::Garbage},
-        {"bom", K::Bom},               {"redirect_loop", K::RedirectLoop}};
+        {"bom", K::Bom},               {"redirect_loop", K::RedirectLoop},        {"redirect", K::Redirect}};
     const auto it = kinds.find(name);
     if (it == kinds.end()) return std::nullopt;
     return it->second;
@@ -121,7 +121,7 @@ struct Counterpart::Impl {
     InvoiceService invoices;
     FaultTable faults;
 
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
     std::thread thread;
     std::atomic<bool> listenEnded{false};
     int port = 0;
@@ -141,6 +141,17 @@ struct Counterpart::Impl {
           payments(context),
           members(context),
           invoices(context) {
+        if (options.tlsCertPath.empty() != options.tlsKeyPath.empty())
+            throw std::invalid_argument("TLS needs both a certificate and a key");
+        if (options.tlsCertPath.empty()) {
+            server = std::make_unique<httplib::Server>();
+        } else {
+            auto secure = std::make_unique<httplib::SSLServer>(options.tlsCertPath.c_str(), options.tlsKeyPath.c_str());
+            if (!secure->is_valid())
+                throw std::runtime_error("cannot use the TLS certificate " + options.tlsCertPath + " with the key " +
+                                         options.tlsKeyPath);
+            server = std::move(secure);
+        }
         CreateSchema(db);
         if (!options.seedPath.empty()) LoadSeedFile(db, options.seedPath, context.Now());
     }
@@ -272,6 +283,7 @@ void Counterpart::Impl::Admin(const httplib::Request &req, httplib::Response &re
         fault.count = body.value("count", 1);
         fault.delayMs = body.value("ms", 0);
         fault.status = body.value("status", 500);
+        fault.location = body.value("location", std::string());
         faults.Add(fault);
         return reply(200, {{"ok", true}});
     }
@@ -338,6 +350,12 @@ void Counterpart::Impl::Handle(const httplib::Request &req, httplib::Response &r
         res.set_header("Location", req.target);
         return;
     }
+    if (fault && fault->kind == K::Redirect) {
+        Record(record);
+        res.status = fault->status >= 300 && fault->status < 400 ? fault->status : 302;
+        res.set_header("Location", fault->location);
+        return;
+    }
     if (fault && fault->kind == K::HttpStatus) {
         Record(record);
         res.status = fault->status;
@@ -376,12 +394,12 @@ void Counterpart::Impl::Handle(const httplib::Request &req, httplib::Response &r
 
 Counterpart::Counterpart(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {
     auto handler = [this](const httplib::Request &req, httplib::Response &res) { impl_->Handle(req, res); };
-    impl_->server.set_payload_max_length(kMaxBody);
-    impl_->server.set_keep_alive_max_count(1);
-    impl_->server.Get(".*", handler);
-    impl_->server.Post(".*", handler);
-    impl_->server.Delete(".*", handler);
-    impl_->server.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+    impl_->server->set_payload_max_length(kMaxBody);
+    impl_->server->set_keep_alive_max_count(1);
+    impl_->server->Get(".*", handler);
+    impl_->server->Post(".*", handler);
+    impl_->server->Delete(".*", handler);
+    impl_->server->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
         res.status = 500;
         res.set_content("internal error", kTextType);
     });
@@ -392,28 +410,30 @@ Counterpart::~Counterpart() { Stop(); }
 int Counterpart::Start(int port) {
     if (impl_->thread.joinable()) return impl_->port;
     if (port == 0) {
-        impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+        impl_->port = impl_->server->bind_to_any_port("127.0.0.1");
     } else {
-        impl_->port = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
+        impl_->port = impl_->server->bind_to_port("127.0.0.1", port) ? port : -1;
     }
     if (impl_->port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
     impl_->listenEnded = false;
     impl_->thread = std::thread([this] {
-        impl_->server.listen_after_bind();
+        impl_->server->listen_after_bind();
         impl_->listenEnded = true;
     });
     // Stop() only reaches a server whose accept loop runs, so wait until it does.
-    while (!impl_->server.is_running() && !impl_->listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!impl_->server->is_running() && !impl_->listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return impl_->port;
 }
 
 void Counterpart::Stop() {
     if (!impl_->thread.joinable()) return;
-    impl_->server.stop();
+    impl_->server->stop();
     impl_->thread.join();
 }
 
-std::string Counterpart::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string Counterpart::BaseUrl() const {
+    return (impl_->options.tlsCertPath.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(impl_->port);
+}
 int Counterpart::Port() const { return impl_->port; }
 
 void Counterpart::AddFault(const Fault &fault) { impl_->faults.Add(fault); }

@@ -22,14 +22,19 @@ struct Options {
     bool byteOrderMarks = true;
     // The service's clock; empty means the system clock. Tests pin it to get fixed dates.
     std::function<std::time_t()> clock;
+    // Serves HTTPS with this certificate chain and key (PEM files) when both are named; plain
+    // HTTP otherwise.
+    std::string tlsCertPath = {};
+    std::string tlsKeyPath = {};
 };
 
 struct Fault {
     std::string path;         // exact request path, e.g. "/Zfmod/zfmod/wxfkpay.php"; a trailing "*" matches a prefix
-    enum class Kind { Delay, ResetBeforeBody, ResetDuringBody, HttpStatus, EmptyBody, Garbage, Bom, RedirectLoop } kind;
+    enum class Kind { Delay, ResetBeforeBody, ResetDuringBody, HttpStatus, EmptyBody, Garbage, Bom, RedirectLoop, Redirect } kind;
     int count = 1;            // how many requests it hits; 0 = until cleared
     int delayMs = 0;          // Delay
-    int status = 500;         // HttpStatus
+    int status = 500;         // HttpStatus; Redirect: a 3xx status, else 302
+    std::string location = {};   // Redirect: the Location it answers with
 };
 
 struct RecordedRequest {
@@ -52,7 +57,7 @@ public:
 
     int Start(int port = 0);            // listens on 127.0.0.1, serves on its own threads, returns the port
     void Stop();
-    std::string BaseUrl() const;        // "http://127.0.0.1:<port>"
+    std::string BaseUrl() const;        // "http://127.0.0.1:<port>" ("https://" with TLS)
     int Port() const;
 
     void AddFault(const Fault &fault);
@@ -79,7 +84,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Parses the admin API's fault kind names ("delay", "reset_before_body", ...).
+// Parses the admin API's fault kind names ("delay", "reset_before_body", ..., "redirect").
 std::optional<Fault::Kind> FaultKindFromName(const std::string &name);
 
 }  // namespace tovan::counterpart

@@ -9,7 +9,8 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: tovan-counterpart --port N --deploy FILE --db FILE [--seed FILE] [--no-bom]\n";
+    std::cerr << "usage: tovan-counterpart --port N --deploy FILE --db FILE [--seed FILE] [--no-bom]\n"
+                 "                         [--tls-cert FILE --tls-key FILE]\n";
     return 2;
 }
 
@@ -32,6 +33,10 @@ int main(int argc, char **argv) {
             options.dbPath = argv[++i];
         } else if (arg == "--seed" && hasValue) {
             options.seedPath = argv[++i];
+        } else if (arg == "--tls-cert" && hasValue) {
+            options.tlsCertPath = argv[++i];
+        } else if (arg == "--tls-key" && hasValue) {
+            options.tlsKeyPath = argv[++i];
         } else if (arg == "--no-bom") {
             options.byteOrderMarks = false;
         } else {
@@ -39,6 +44,7 @@ int main(int argc, char **argv) {
         }
     }
     if (port < 0 || port > 65535 || options.deployPath.empty()) return Usage();
+    if (options.tlsCertPath.empty() != options.tlsKeyPath.empty()) return Usage();
 
     // The service runs until it is told to stop; the signals are taken synchronously here.
     sigset_t stopSignals;

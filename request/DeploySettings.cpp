@@ -109,6 +109,7 @@ DeploySettings ParseDeploySettings(const std::string &text, const std::string &n
     s.service.phone = r.Value("service", "phone");
     s.service.updateVersionUrl = r.Value("service", "update_version_url");
     s.service.updatePackageUrl = r.Value("service", "update_package_url");
+    s.service.caFile = r.Value("service", "ca_file");
     s.keys.requestKey = r.Key("request_key", 16);
     s.keys.tokenKey = r.Key("token_key", 15);
     s.keys.exchangeKey = r.Key("exchange_key", 17);

@@ -18,6 +18,9 @@ struct DeploySettings {
         std::string phone;
         std::string updateVersionUrl;
         std::string updatePackageUrl;
+        // An extra CA bundle (PEM) trusted beside the system store, relative to the program
+        // folder; empty when the system store is all.
+        std::string caFile;
     } service;
     struct Keys {
         std::string requestKey;        // 16 characters

@@ -9,7 +9,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libqt6svg6 qt6-tools-dev-tools
   nlohmann-json3-dev libssl-dev libsodium-dev libqrencode-dev libxlsxwriter-dev
-  libcpp-httplib-dev libsqlite3-dev libx11-dev libxtst-dev libxdamage-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libx11-dev libxtst-dev libxdamage-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts for CJK text in windows and receipts
   fonts-noto-cjk

@@ -2,7 +2,9 @@
 
 #include "session/LocalFiles.h"
 #include "platform/SecretStore.h"
+#include "request/exchange/HttpSettings.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace tovan {
@@ -149,6 +151,12 @@ std::optional<QString> LoadDeployment(AppSettings &settings, const ProgramFolder
     } catch (const std::exception &error) {
         return QString::fromStdString(error.what());
     }
+    // The service's certificates are checked against the system store and, when deploy.ini names
+    // one, an extra CA bundle in the program folder; a bundle that can't be used stops the start.
+    const QString caFile = QString::fromStdString(settings.Deploy.service.caFile);
+    const QString caPath = caFile.isEmpty() || QDir::isAbsolutePath(caFile) ? caFile : folder.FilePath(caFile);
+    if (const auto problem = SetExtraCaFile(caPath))
+        return path + QStringLiteral(": [service] ca_file: ") + *problem;
     settings.MaintenancePassword = QString::fromStdString(settings.Deploy.passwords.maintenance);
     settings.ServicePhone = QString::fromStdString(settings.Deploy.service.phone);
     return std::nullopt;

@@ -1,16 +1,21 @@
 #include "updater/TDownloadThread.h"
 
 #include <QCryptographicHash>
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 #include <algorithm>
 
-#include "updater/HttpGet.h"
+#include "request/exchange/Exchange.h"
 
 namespace tovan::updater {
+
+namespace {
+
+// The longest a package download may take in all, and the largest package taken.
+constexpr int kDownloadDeadlineMs = 60 * 60 * 1000;
+constexpr qint64 kMaxPackageBytes = qint64(2) << 30;
+
+}  // namespace
 
 TDownloadThread::TDownloadThread(DownloadJob job, QObject *ui, RetryQuestion askRetry, QObject *parent)
     : QThread(parent), job_(std::move(job)), ui_(ui), askRetry_(std::move(askRetry)),
@@ -36,9 +41,8 @@ void TDownloadThread::run() {
         emit DownloadEnded(DownloadOutcome::Locked);
         return;
     }
-    QNetworkAccessManager manager;
     QString error;
-    while (!FetchInto(manager, file, error)) {
+    while (!FetchInto(file, error)) {
         if (!AskRetry(error)) {
             file.close();
             file.remove();
@@ -55,57 +59,40 @@ void TDownloadThread::run() {
     emit DownloadEnded(matches ? DownloadOutcome::Verified : DownloadOutcome::FailedVerification);
 }
 
-bool TDownloadThread::FetchInto(QNetworkAccessManager &manager, QFile &file, QString &error) {
-    std::unique_ptr<QNetworkReply> reply(manager.get(UpdateRequest(job_.url)));
-    bool began = false;
+bool TDownloadThread::FetchInto(QFile &file, QString &error) {
+    ExchangeRequest request = ExchangeRequest::Get(job_.url);
+    // A package may take long on a slow line; a stalled one still ends at the silence limit.
+    request.limits.deadlineMs = kDownloadDeadlineMs;
+    request.limits.maxBodyBytes = kMaxPackageBytes;
     bool writeFailed = false;
     qint64 received = 0;
     qint64 expected = 0;
-    // Redirect answers pass through here too; the transfer begins with the first 2xx answer.
-    const auto begin = [&] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (began || status < 200 || status >= 300)
-            return;
-        began = true;
-        expected = std::max<qint64>(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    // Only the final 2xx reply reaches the sink; a redirect before it does not.
+    request.sink.begin = [&](qint64 length) {
+        expected = std::max<qint64>(0, length);
         emit DownloadBegan(expected);
     };
-    const auto take = [&] {
-        begin();
-        if (!began || writeFailed)
-            return;
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty())
-            return;
-        if (file.write(chunk) != chunk.size()) {
+    request.sink.write = [&](QByteArrayView bytes) {
+        if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
             writeFailed = true;
-            reply->abort();
-            return;
+            return false;
         }
-        received += chunk.size();
+        received += bytes.size();
         emit DownloadProgress(received, expected);
+        return true;
     };
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, begin);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, take);
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    BlockingExchange exchange;
+    const ExchangeResult result = exchange.Send(request);
     if (writeFailed) {
         error = file.errorString();
         return false;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        error = reply->errorString();
+    if (!result.ok) {
+        error = result.error;
         return false;
     }
-    take();
-    if (writeFailed) {
-        error = file.errorString();
-        return false;
-    }
-    // A connection that closes early can look like a finished reply; a body shorter than
-    // its announced length is a failed download, not a package.
+    // The exchange already refuses a body shorter than its announced length; the package file
+    // is held to the same count.
     if (expected > 0 && received != expected) {
         error = QStringLiteral("connection closed after %1 of %2 bytes").arg(received).arg(expected);
         return false;

@@ -9,7 +9,6 @@
 #include <memory>
 
 class QFile;
-class QNetworkAccessManager;
 
 namespace tovan::updater {
 
@@ -44,7 +43,7 @@ protected:
     void run() override;
 
 private:
-    bool FetchInto(QNetworkAccessManager &manager, QFile &file, QString &error);
+    bool FetchInto(QFile &file, QString &error);
     bool AskRetry(const QString &error);
 
     DownloadJob job_;

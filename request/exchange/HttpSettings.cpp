@@ -1,6 +1,6 @@
 #include "request/exchange/HttpSettings.h"
 
-#include <QUrl>
+#include <QLocale>
 
 #include <atomic>
 
@@ -30,24 +30,20 @@ QString TooManyRedirectsText() {
     return QStringLiteral("Too many redirects (more than %1).").arg(kMaxRedirects);
 }
 
-QByteArray RequestHead(const QByteArray &method, const QUrl &url, qsizetype bodySize) {
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    // GET speaks HTTP/1.1; a POST goes as HTTP/1.0, as the services have always been spoken to.
-    const bool post = method == "POST";
-    QByteArray head = method + ' ' + target + (post ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
-    head += "Host: " + url.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toLatin1() + "\r\n";
-    head += QByteArray("Accept: ") + kAcceptHeader + "\r\n";
-    head += QByteArray("User-Agent: ") + kUserAgentHeader + "\r\n";
-    head += QByteArray("Accept-Encoding: ") + kAcceptEncodingHeader + "\r\n";
-    // One connection per request, closed once its reply is in.
-    head += "Connection: close\r\n";
-    if (post || bodySize > 0)
-        head += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
-    return head + "\r\n";
+QString ConnectTimeoutText() {
+    return QStringLiteral("Connect timed out.");
+}
+
+QString DeadlineErrorText(int deadlineMs) {
+    return QStringLiteral("The reply was not whole within %1 s.").arg(QLocale::c().toString(deadlineMs / 1000.0, 'g', 4));
+}
+
+QString BodyTooLargeText(qint64 maxBodyBytes) {
+    return QStringLiteral("The reply is larger than %1 bytes.").arg(maxBodyBytes);
+}
+
+QString CanceledText() {
+    return QStringLiteral("Operation canceled");
 }
 
 }  // namespace tovan

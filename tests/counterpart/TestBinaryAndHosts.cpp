@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "tests/counterpart/CounterpartFixture.h"
+#include "tests/support/TestCertificates.h"
 
 namespace tovan::counterpart::testing {
 namespace {
@@ -48,44 +50,62 @@ TEST_F(HostsTest, TheRequestLogShowsWhatWasSent) {
     EXPECT_EQ(log.back()["params"]["bill"], "LOG1");
 }
 
-TEST(CounterpartBinary, PrintsItsPortAndServes) {
-    const char *binary = std::getenv("TOVAN_COUNTERPART_BINARY");
-    ASSERT_NE(binary, nullptr);
-    const auto folder = std::filesystem::temp_directory_path() / ("counterpart-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string db = (folder / "state.sqlite").string();
-    const std::string deploy = SourcePath("demo/deploy.ini");
-    const std::string seed = SourcePath("demo/counterpart-seed.json");
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execl(binary, binary, "--port", "0", "--deploy", deploy.c_str(), "--db", db.c_str(), "--seed", seed.c_str(),
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    // Whatever the checks find, the service is stopped and reaped.
-    struct Stopper {
-        pid_t pid;
-        int status = -1;
-        ~Stopper() {
-            if (status == -1) {
-                kill(pid, SIGTERM);
-                waitpid(pid, &status, 0);
-            }
+// The tovan-counterpart binary started with the demo deploy.ini, its state in a folder of its
+// own, and the arguments given; stopped and reaped whatever the checks find.
+class RunningBinary {
+public:
+    explicit RunningBinary(const std::vector<std::string> &extra) {
+        const char *binary = std::getenv("TOVAN_COUNTERPART_BINARY");
+        if (!binary) return;
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> args = {binary, "--port", "0", "--deploy", SourcePath("demo/deploy.ini"), "--db", db,
+                                         "--seed", SourcePath("demo/counterpart-seed.json")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            std::vector<char *> argv;
+            for (auto &arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(binary, argv.data());
+            _exit(127);
         }
-    } stopper{child};
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    ASSERT_FALSE(line.empty());
-    const int port = std::stoi(line);
-    EXPECT_GT(port, 0);
-    httplib::Client client("127.0.0.1", port);
+        close(out[1]);
+        std::string line;
+        char c = 0;
+        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        close(out[0]);
+        port = line.empty() ? 0 : std::stoi(line);
+    }
+    ~RunningBinary() {
+        if (pid_ > 0 && status_ == -1) Stop();
+        std::filesystem::remove_all(folder);
+    }
+    // SIGTERM; true when the service ended cleanly.
+    bool Stop() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, &status_, 0);
+        return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+    }
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("counterpart-" + std::to_string(getpid()) + "-" + std::to_string(++count_));
+    const std::string db = (folder / "state.sqlite").string();
+    int port = 0;
+
+private:
+    static inline int count_ = 0;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+TEST(CounterpartBinary, PrintsItsPortAndServes) {
+    RunningBinary service({});
+    ASSERT_GT(service.port, 0);
+    httplib::Client client("127.0.0.1", service.port);
     const auto reply = client.Post("/Zfmod/zfmod/getmember.php",
                                    R"({"companyid":"8888","appid":"wx6a2c8f3e5b1d4a70","openid":"13900139000","type":"phone","method":"info"})",
                                    "text/plain");
@@ -96,10 +116,57 @@ TEST(CounterpartBinary, PrintsItsPortAndServes) {
     ASSERT_TRUE(scenario);
     EXPECT_EQ(scenario->status, 200);
     EXPECT_EQ(client.Post("/admin/scenario", R"({"code":"1","kind":"explode"})", "application/json")->status, 400);
-    kill(child, SIGTERM);
-    waitpid(child, &stopper.status, 0);
-    EXPECT_TRUE(WIFEXITED(stopper.status) && WEXITSTATUS(stopper.status) == 0);
-    EXPECT_TRUE(std::filesystem::exists(db));
+    EXPECT_TRUE(service.Stop());
+    EXPECT_TRUE(std::filesystem::exists(service.db));
+}
+
+// With a certificate and key the same service speaks HTTPS; a client that checks the
+// certificate against its CA gets through.
+TEST(CounterpartBinary, ServesHttpsWithACertificate) {
+    const auto folder = std::filesystem::temp_directory_path() / ("counterpart-tls-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    test_support::TestCertificates certificates(folder.string());
+    const test_support::CertificateFiles files = certificates.Issue("service", {"127.0.0.1"});
+    RunningBinary service({"--tls-cert", files.certificate, "--tls-key", files.key});
+    ASSERT_GT(service.port, 0);
+    httplib::SSLClient client("127.0.0.1", service.port);
+    client.set_ca_cert_path(certificates.CaPath().c_str());
+    client.enable_server_certificate_verification(true);
+    const auto reply = client.Get("/update/version.php");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_NE(reply->body.find("\"version\""), std::string::npos);
+    httplib::Client plain("127.0.0.1", service.port);   // plain HTTP gets no answer there
+    const auto plainReply = plain.Get("/update/version.php");
+    EXPECT_TRUE(!plainReply || plainReply->status != 200);
+    EXPECT_TRUE(service.Stop());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Counterpart, StartsOnTlsForTests) {
+    const auto folder = std::filesystem::temp_directory_path() / ("counterpart-tls-lib-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    test_support::TestCertificates certificates(folder.string());
+    const test_support::CertificateFiles files = certificates.Issue("service", {"127.0.0.1"});
+    Options options;
+    options.deployPath = SourcePath("demo/deploy.ini");
+    options.tlsCertPath = files.certificate;
+    options.tlsKeyPath = files.key;
+    Counterpart service(options);
+    const int port = service.Start();
+    EXPECT_EQ(service.BaseUrl(), "https://127.0.0.1:" + std::to_string(port));
+    httplib::SSLClient client("127.0.0.1", port);
+    client.set_ca_cert_path(certificates.CaPath().c_str());
+    client.enable_server_certificate_verification(true);
+    const auto reply = client.Get("/time.php?H=1");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 200);
+    ASSERT_EQ(service.Requests().size(), 1u);
+
+    options.tlsKeyPath.clear();
+    EXPECT_THROW(Counterpart{options}, std::invalid_argument);
+    options.tlsKeyPath = files.certificate;   // no key in it
+    EXPECT_THROW(Counterpart{options}, std::runtime_error);
     std::filesystem::remove_all(folder);
 }
 
@@ -108,6 +175,9 @@ TEST(CounterpartBinary, RefusesBadArguments) {
     ASSERT_NE(binary, nullptr);
     EXPECT_NE(std::system((std::string(binary) + " --port x 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((std::string(binary) + " --port 0 --deploy /nonexistent/deploy.ini 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((std::string(binary) + " --port 0 --deploy " + SourcePath("demo/deploy.ini") +
+                           " --tls-cert /nonexistent.crt 2>/dev/null").c_str()),
+              0);
 }
 
 }  // namespace

@@ -142,5 +142,16 @@ TEST_F(FaultTest, TheAdminEndpointInjectsAndClears) {
     EXPECT_EQ(BodyOf(Send().bytes), kAnswer);
 }
 
+TEST_F(FaultTest, ARedirectPointsWhereItIsTold) {
+    httplib::Client admin(service->BaseUrl());
+    ASSERT_TRUE(admin.Post("/admin/fault",
+                           R"({"path":"/time.php","kind":"redirect","status":307,"location":"http://elsewhere.example/a.php"})",
+                           "application/json"));
+    const RawReply moved = Send();
+    EXPECT_EQ(moved.bytes.rfind("HTTP/1.1 307", 0), 0u) << moved.bytes;
+    EXPECT_NE(moved.bytes.find("Location: http://elsewhere.example/a.php\r\n"), std::string::npos) << moved.bytes;
+    EXPECT_EQ(BodyOf(Send().bytes), kAnswer);   // count 1
+}
+
 }  // namespace
 }  // namespace tovan::counterpart::testing

@@ -48,6 +48,12 @@ TEST(DeploySettings, ReadsEveryValueAndBuildsTheDefaultBase) {
     EXPECT_EQ(s.service.phone, "400");
     EXPECT_EQ(s.links.odd, (ReplacementList{{"&t", "!g"}, {"1", "h"}}));
     EXPECT_EQ(s.passwords.maintenance, "$argon2id$x");
+    EXPECT_EQ(s.service.caFile, "");
+}
+
+TEST(DeploySettings, ReadsTheExtraCaFile) {
+    const DeploySettings s = ParseDeploySettings(With("phone=400", "phone=400\nca_file=certs/service-ca.pem"), "deploy.ini");
+    EXPECT_EQ(s.service.caFile, "certs/service-ca.pem");
 }
 
 TEST(DeploySettings, RefusesWrongKeysAndTablesNamingTheFile) {

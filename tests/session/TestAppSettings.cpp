@@ -2,6 +2,10 @@
 #include "session/LocalFiles.h"
 #include "tests/session/ProgramFolderFixture.h"
 #include "platform/SecretStore.h"
+#include "request/exchange/HttpSettings.h"
+#include "tests/support/TestCertificates.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -328,4 +332,38 @@ TEST(RefundPassword, LegacyPlainFileIsTakenAsItStands) {
     EXPECT_EQ(RefundPassword(fixture.Folder()), std::nullopt);
     fixture.Write("tkmm.kvx", "8888\r\n");
     EXPECT_EQ(RefundPassword(fixture.Folder()), QString("8888"));
+}
+
+// deploy.ini's [service] ca_file names the extra CA beside the system store, relative to the
+// program folder and matched without regard to case; one that can't be used stops the start.
+TEST(LoadDeployment, SetsTheExtraCaFromTheProgramFolder) {
+    ProgramFolderFixture fixture;
+    QFile demo(QStringLiteral(TOVAN_SOURCE_DIR "/demo/deploy.ini"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QByteArray settings = demo.readAll();
+    const auto writeDeploy = [&](const QByteArray &caLine) {
+        QByteArray text = settings;
+        text.replace("[service]\n", "[service]\n" + caLine + "\n");
+        QFile file(fixture.FilePath(QStringLiteral("deploy.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    tovan::test_support::TestCertificates certificates(fixture.Path().toStdString());
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(certificates.CaPath()), fixture.FilePath(QStringLiteral("Service-CA.pem"))));
+
+    AppSettings loaded;
+    writeDeploy("ca_file=service-ca.pem");
+    EXPECT_FALSE(LoadDeployment(loaded, fixture.Folder()).has_value());
+    EXPECT_EQ(loaded.Deploy.service.caFile, "service-ca.pem");
+    EXPECT_EQ(ExtraCaFile(), fixture.FilePath(QStringLiteral("Service-CA.pem")));
+
+    writeDeploy("ca_file=missing.pem");
+    const auto problem = LoadDeployment(loaded, fixture.Folder());
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_TRUE(problem->contains(QStringLiteral("ca_file"))) << problem->toStdString();
+    EXPECT_TRUE(problem->contains(QStringLiteral("missing.pem"))) << problem->toStdString();
+
+    writeDeploy("");
+    EXPECT_FALSE(LoadDeployment(loaded, fixture.Folder()).has_value());
+    EXPECT_EQ(ExtraCaFile(), QString());
 }

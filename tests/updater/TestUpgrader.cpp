@@ -259,8 +259,26 @@ private slots:
         QCOMPARE(messages[0].text, kRetry);
         QCOMPARE(messages[0].caption, QStringLiteral("下载"));
         QCOMPARE(messages[0].buttons, MessageButtons::YesNo);
-        // Qt may resend a request on a fresh connection by itself; what counts is one question.
-        QVERIFY(packageRequests() >= 2);
+        // The exchange never resends by itself: one failed attempt, one retry.
+        QCOMPARE(packageRequests(), 2);
+        QCOMPARE(readFile("installed.pkg"), package);
+        QTRY_COMPARE_WITH_TIMEOUT(restartRecord(), expectedRestart(), 20000);
+    }
+
+    // The package host may send the Upgrader elsewhere; the progress is the final reply's.
+    void aRedirectedPackageIsDownloaded() {
+        Fault redirect = MakeFault("/update/package.php", Fault::Kind::Redirect, 1);
+        redirect.status = 302;
+        redirect.location = "/update/package.php";
+        counterpart->AddFault(redirect);
+
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), StartEnd::Done);
+
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(packageRequests(), 2);
+        QCOMPARE(watch.steps.first().value, 0);
+        QCOMPARE(watch.steps.last().value, package.size());
         QCOMPARE(readFile("installed.pkg"), package);
         QTRY_COMPARE_WITH_TIMEOUT(restartRecord(), expectedRestart(), 20000);
     }
