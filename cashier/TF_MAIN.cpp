@@ -217,6 +217,12 @@ RequestWindow TF_MAIN::paymentWindow(const QString &caption) {
 }
 
 bool TF_MAIN::Request(WorkerCall call, int timeoutTicks) {
+    // The request progress gives up on its own tick after the time-out; the transport waits longer.
+    call.build = [build = std::move(call.build), timeoutTicks] {
+        ExchangeRequest request = build();
+        request.limits.Outlast((timeoutTicks + 2) * 1000);
+        return request;
+    };
     return StartWorker(requestWindow(timeoutTicks), this, std::move(call));
 }
 

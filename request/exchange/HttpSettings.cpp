@@ -1,5 +1,7 @@
 #include "request/exchange/HttpSettings.h"
 
+#include <algorithm>
+
 #include <QLocale>
 
 #include <atomic>
@@ -44,6 +46,15 @@ QString BodyTooLargeText(qint64 maxBodyBytes) {
 
 QString CanceledText() {
     return QStringLiteral("Operation canceled");
+}
+
+void TransportLimits::Outlast(int windowMs) {
+    // Enough for the window's last tick to come first.
+    constexpr int kMarginMs = 10000;
+    const int past = windowMs + kMarginMs;
+    connectMs = std::max(connectMs, past);
+    silenceMs = std::max(SilenceMs(), past);
+    deadlineMs = std::max(deadlineMs, past);
 }
 
 }  // namespace tovan

@@ -34,6 +34,9 @@ struct TransportLimits {
     qint64 maxBodyBytes = kDefaultMaxBodyBytes;   // a longer reply body is refused
 
     int SilenceMs() const { return silenceMs > 0 ? silenceMs : TransportTimeoutMs(); }
+    // Raises every limit past a window's own time-out of `windowMs`, so that the window's
+    // message is the one the cashier sees.
+    void Outlast(int windowMs);
 };
 
 // Certificates and host names are always verified, against the system store and, when set, the
