@@ -1,5 +1,7 @@
 #include "request/exchange/CurlTransfer.h"
 
+#include "request/exchange/CurlLibrary.h"
+
 #include "request/exchange/Exchange.h"
 #include "request/exchange/TlsTrust.h"
 
@@ -7,17 +9,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
 #include <utility>
 
 namespace tovan {
 
 namespace {
-
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool StartsWithNoCase(const QByteArray &text, const char *prefix) {
     return text.left(qsizetype(qstrlen(prefix))).compare(prefix, Qt::CaseInsensitive) == 0;
@@ -57,14 +53,14 @@ CurlTransfer::CurlTransfer(QObject *parent) : QObject(parent) {
 CurlTransfer::~CurlTransfer() {
     running_ = false;
     if (multi_ && easy_)
-        curl_multi_remove_handle(multi_, easy_);
+        Curl().multi_remove_handle(multi_, easy_);
     for (const auto &notifier : notifiers_)
         notifier->setEnabled(false);
     if (easy_)
-        curl_easy_cleanup(easy_);
+        Curl().easy_cleanup(easy_);
     if (multi_)
-        curl_multi_cleanup(multi_);
-    curl_slist_free_all(headers_);
+        Curl().multi_cleanup(multi_);
+    Curl().slist_free_all(headers_);
 }
 
 void CurlTransfer::Start(const Hop &hop) {
@@ -74,82 +70,85 @@ void CurlTransfer::Start(const Hop &hop) {
         finish(QStringLiteral("Invalid address: ") + QString::fromUtf8(hop.url));
         return;
     }
-    InitialiseCurlOnce();
+    if (!Curl().loaded) {
+        finish(QStringLiteral("The HTTP library could not be loaded: ") + Curl().problem);
+        return;
+    }
     url_ = hop.url;
     requestBody_ = hop.body;
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    easy_ = Curl().easy_init();
+    multi_ = Curl().multi_init();
     if (!easy_ || !multi_) {
         finish(QStringLiteral("The HTTP client could not be set up."));
         return;
     }
 
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_);
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_);
+    Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     // The signed address goes out byte for byte: no dot segments removed, nothing re-encoded.
-    curl_easy_setopt(easy_, CURLOPT_URL, url_.constData());
-    curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy_, CURLOPT_URL, url_.constData());
+    Curl().easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
     // The terminal talks to its services directly, whatever the environment says about proxies.
-    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
+    Curl().easy_setopt(easy_, CURLOPT_PROXY, "");
+    Curl().easy_setopt(easy_, CURLOPT_NOPROXY, "*");
     // One connection per request, closed once its reply is in.
-    curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgentHeader);
-    headers_ = curl_slist_append(headers_, (QByteArray("Accept: ") + kAcceptHeader).constData());
-    headers_ = curl_slist_append(headers_, (QByteArray("Accept-Encoding: ") + kAcceptEncodingHeader).constData());
-    headers_ = curl_slist_append(headers_, "Connection: close");
-    headers_ = curl_slist_append(headers_, "Expect:");
+    Curl().easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgentHeader);
+    headers_ = Curl().slist_append(headers_, (QByteArray("Accept: ") + kAcceptHeader).constData());
+    headers_ = Curl().slist_append(headers_, (QByteArray("Accept-Encoding: ") + kAcceptEncodingHeader).constData());
+    headers_ = Curl().slist_append(headers_, "Connection: close");
+    headers_ = Curl().slist_append(headers_, "Expect:");
     if (hop.post) {
         // GET speaks HTTP/1.1; a POST goes as HTTP/1.0, its body as it is and without a content type.
-        headers_ = curl_slist_append(headers_, "Content-Type:");
-        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
-        curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requestBody_.size()));
-        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, requestBody_.constData());
+        headers_ = Curl().slist_append(headers_, "Content-Type:");
+        Curl().easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+        Curl().easy_setopt(easy_, CURLOPT_POST, 1L);
+        Curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requestBody_.size()));
+        Curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, requestBody_.constData());
     } else {
-        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        Curl().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
 
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (HasExtraCertificates()) {
         // The extra CA joins the system store in each connection's own store, never a shared one.
-        curl_easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
-        if (curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::onTlsContext) != CURLE_OK &&
+        Curl().easy_setopt(easy_, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        Curl().easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
+        if (Curl().easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &CurlTransfer::onTlsContext) != CURLE_OK &&
             StartsWithNoCase(url_, "https://")) {
             finish(QStringLiteral("The extra CA file needs libcurl with OpenSSL."));
             return;
         }
     }
 
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, hop.limits.connectMs)));
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
-    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &CurlTransfer::onConnected);
-    curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, hop.limits.connectMs)));
+    Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
+    Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
+    Curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
+    Curl().easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+    Curl().easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &CurlTransfer::onConnected);
+    Curl().easy_setopt(easy_, CURLOPT_PREREQDATA, this);
 
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlTransfer::onSocket);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransfer::onTimer);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    Curl().multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlTransfer::onSocket);
+    Curl().multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    Curl().multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlTransfer::onTimer);
+    Curl().multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
 
     silence_.setInterval(std::max(1, hop.limits.SilenceMs()));
     const qint64 remaining = hop.deadline.remainingTime();
     if (remaining >= 0)
         deadline_.start(ClampMs(remaining));
     // curl asks for its first turn through the timer function.
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
+    if (Curl().multi_add_handle(multi_, easy_) != CURLM_OK)
         finish(QStringLiteral("The HTTP client could not start the request."));
 }
 
@@ -302,7 +301,7 @@ void CurlTransfer::act(curl_socket_t socket, int events) {
     if (!running_)
         return;
     int stillRunning = 0;
-    curl_multi_socket_action(multi_, socket, events, &stillRunning);
+    Curl().multi_socket_action(multi_, socket, events, &stillRunning);
     deliver();
 }
 
@@ -328,7 +327,7 @@ void CurlTransfer::deliver() {
         }
     }
     int queued = 0;
-    while (CURLMsg *message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg *message = Curl().multi_info_read(multi_, &queued)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         const CURLcode code = message->data.result;
@@ -356,7 +355,7 @@ QString CurlTransfer::failureText(CURLcode code) const {
     case CURLE_OPERATION_TIMEDOUT:
         return ConnectTimeoutText();
     default:
-        return curlError_[0] ? QString::fromUtf8(curlError_) : QString::fromUtf8(curl_easy_strerror(code));
+        return curlError_[0] ? QString::fromUtf8(curlError_) : QString::fromUtf8(Curl().easy_strerror(code));
     }
 }
 
@@ -369,12 +368,12 @@ void CurlTransfer::finish(const QString &error) {
     deadline_.stop();
     if (easy_) {
         char *location = nullptr;
-        if (curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        if (Curl().easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
             redirectUrl_ = location;
     }
     // The connection is never reused: taking the handle away closes it.
     if (multi_ && easy_)
-        curl_multi_remove_handle(multi_, easy_);
+        Curl().multi_remove_handle(multi_, easy_);
     curlTimer_.stop();
     for (const auto &notifier : notifiers_)
         notifier->setEnabled(false);

@@ -1,5 +1,7 @@
 #include "request/exchange/TlsTrust.h"
 
+#include "request/exchange/CurlLibrary.h"
+
 #include "request/exchange/HttpSettings.h"
 
 #include <QFile>
@@ -73,7 +75,7 @@ void TrustExtraCertificates(void *sslContext) {
     const auto current = Current();
     if (!current)
         return;
-    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
+    X509_STORE *store = Curl().ssl_ctx_get_cert_store(static_cast<SSL_CTX *>(sslContext));
     for (const auto &certificate : current->certificates)
         X509_STORE_add_cert(store, certificate.get());   // a certificate already there is no error worth stopping for
     ERR_clear_error();
