@@ -1,7 +1,6 @@
 #include "request/exchange/Exchange.h"
 
 #include "request/exchange/CurlTransfer.h"
-#include "request/exchange/Notices.h"
 #include "request/TextCodec.h"
 
 #include <QDeadlineTimer>
@@ -54,13 +53,6 @@ bool BlockingExchange::IsOpen() const {
 void BlockingExchange::Abort() {
     if (IsOpen())
         transfer_->Abort();
-}
-
-ExchangeResult BlockingExchange::SendAndReport(const ExchangeRequest &request) {
-    ExchangeResult result = Send(request);
-    if (!result.ok)
-        ShowNotice(BlockingFailureNotice(result.error));
-    return result;
 }
 
 ExchangeResult BlockingExchange::Send(const ExchangeRequest &request) {

@@ -73,10 +73,6 @@ public:
 
     ExchangeResult Send(const ExchangeRequest &request);
 
-    // Send, and on a failure show its text in the message dialog, closing after ErrorNoticeSeconds;
-    // the reply is then empty. Windows that tell failures apart use Send.
-    ExchangeResult SendAndReport(const ExchangeRequest &request);
-
     // True while a request is under way.
     bool IsOpen() const;
 

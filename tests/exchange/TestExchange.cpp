@@ -186,22 +186,6 @@ private slots:
         QCOMPARE(result.error, error);
     }
 
-    void blockingFailureIsShownForFifteenSeconds() {
-        QList<Notice> notices;
-        SetNoticeSink([&](const Notice &notice) {
-            notices << notice;
-            return 0;
-        });
-        service_->AddFault({kVersionPath, Fault::Kind::HttpStatus, 1, 0, 500});
-        const ExchangeResult failed = BlockingExchange().SendAndReport(ExchangeRequest::Get(versionUrl()));
-        QVERIFY(!failed.ok);
-        QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first().text, failed.error);
-        QCOMPARE(notices.first().seconds, ErrorNoticeSeconds);
-        QVERIFY(BlockingExchange().SendAndReport(ExchangeRequest::Get(versionUrl())).ok);
-        QCOMPARE(notices.size(), 1);
-    }
-
     void unreadableRepliesArriveAsText_data() {
         QTest::addColumn<Fault::Kind>("kind");
         QTest::addColumn<bool>("parses");
