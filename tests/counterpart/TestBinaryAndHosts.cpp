@@ -85,7 +85,7 @@ TEST(CounterpartBinary, PrintsItsPortAndServes) {
     ASSERT_FALSE(line.empty());
     const int port = std::stoi(line);
     EXPECT_GT(port, 0);
-    httplib::Client client("127.0.0.1", port);
+    HttpClient client("127.0.0.1", port);
     const auto reply = client.Post("/Zfmod/zfmod/getmember.php",
                                    R"({"companyid":"8888","appid":"wx6a2c8f3e5b1d4a70","openid":"13900139000","type":"phone","method":"info"})",
                                    "text/plain");

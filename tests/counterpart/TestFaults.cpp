@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FaultTest, TheAdminEndpointInjectsAndClears) {
-    httplib::Client admin(service->BaseUrl());
+    HttpClient admin(service->BaseUrl());
     const auto bad = admin.Post("/admin/fault", R"({"path":"/time.php","kind":"explode"})", "application/json");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
