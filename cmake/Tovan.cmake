@@ -1,6 +1,7 @@
 # Build conventions shared by every module.
 #
-#   tovan_warnings(target)        our code builds with warnings as errors
+#   tovan_warnings(target)        our code builds with warnings as errors and with a shared
+#                                 precompiled header (see tovan_precompile_headers below)
 #   tovan_add_gtest(name SOURCES ... [LIBS ...] [SANITIZE] [ENVIRONMENT ...] [LABELS ...])
 #   tovan_add_qtest(name SOURCES ... [LIBS ...] [SANITIZE] [ENVIRONMENT ...] [LABELS ...])
 #
@@ -21,20 +22,151 @@ if(TOVAN_SANITIZE)
 endif()
 
 find_package(GTest REQUIRED)
+find_package(nlohmann_json REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test PrintSupport)
 find_package(Qt6 QUIET OPTIONAL_COMPONENTS Pdf PdfWidgets)
 set(CMAKE_AUTOMOC ON)
 
 add_custom_target(tovan_sanitize)
 
-function(tovan_warnings target)
+function(_tovan_compile_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
   # GCC's flow warnings misfire on the sanitizers' instrumentation (inside std::function and
   # std::regex); the plain build keeps them as errors.
   if(TOVAN_SANITIZE)
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()
+  # A precompiled header serves only units compiled for the same code model: programs are
+  # position-independent code too (as Qt already demands of its own), like the libraries.
+  target_compile_options(${target} PRIVATE -fPIC)
 endfunction()
+
+function(tovan_warnings target)
+  _tovan_compile_options(${target})
+  set_property(GLOBAL APPEND PROPERTY TOVAN_TARGETS ${target})
+endfunction()
+
+# Precompiled headers. Parsing the Qt, JSON and test framework headers is most of the cost of a
+# unit, so each is compiled once per build folder into one of a few shared headers, and every
+# target reuses the one that matches what it links (a core library never sees widget headers):
+#
+#   plain   the standard library and nlohmann/json       e.g. tovan_request, tovan_counterpart
+#   core    plain + Qt Core                              tovan_platform, tovan_session_core
+#   widgets core + Qt Gui and Widgets                    tovan_session, tovan_grid
+#   + gtest / qtest for tests: gtest on any of the three; Qt Test on widgets with Qt Network
+#     (Qt Test's header reads which Qt modules a test links, so it is shared only by tests
+#     linking the same ones)
+#
+# Targets join through tovan_warnings(); the headers are assigned once every folder has added
+# its targets and links, at the end of the top folder.
+set(_tovan_pch_plain
+  <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <ctime> <filesystem>
+  <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string>
+  <string_view> <thread> <utility> <vector> <nlohmann/json.hpp>)
+set(_tovan_pch_core
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QObject> <QPointer>
+  <QSaveFile> <QString> <QStringList> <QTimer> <QUrl>)
+set(_tovan_pch_widgets
+  <QApplication> <QDialog> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMouseEvent>
+  <QPainter> <QPixmap> <QPlainTextEdit> <QPushButton> <QScreen> <QToolButton> <QWidget>)
+set(_tovan_pch_gtest <gtest/gtest.h>)
+set(_tovan_pch_qtest <QTest> <QSignalSpy> <QTemporaryDir>)
+
+# Every target whose usage requirements reach `target`, Qt's and GoogleTest's included.
+function(_tovan_usage_closure out target)
+  set(seen "")
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  while(queue)
+    list(POP_FRONT queue item)
+    # Items that carry no usage requirements: link-only ones and other folders' markers.
+    if(item MATCHES "^\\$<|^::@" OR NOT TARGET ${item})
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND queue ${next})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# The shared header of one kind ("core", "widgets_qtest", ...), made on first use.
+function(_tovan_pch_target kind)
+  set(name tovan_pch_${kind})
+  if(TARGET ${name})
+    return()
+  endif()
+  string(REPLACE "_" ";" parts ${kind})
+  list(GET parts 0 level)
+  set(headers ${_tovan_pch_plain})
+  set(libs nlohmann_json::nlohmann_json)
+  if(level STREQUAL "core" OR level STREQUAL "widgets")
+    list(APPEND headers ${_tovan_pch_core})
+    list(APPEND libs Qt6::Core)
+  endif()
+  if(level STREQUAL "widgets")
+    list(APPEND headers ${_tovan_pch_widgets})
+    list(APPEND libs Qt6::Widgets)
+  endif()
+  if("gtest" IN_LIST parts)
+    list(APPEND headers ${_tovan_pch_gtest})
+    list(APPEND libs GTest::gtest)
+  endif()
+  if("qtest" IN_LIST parts)
+    list(APPEND headers ${_tovan_pch_qtest})
+    list(APPEND libs Qt6::Test Qt6::Network)
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/tovan_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The shared precompiled headers are built with this unit.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE ${libs})
+  target_precompile_headers(${name} PRIVATE ${headers})
+  _tovan_compile_options(${name})
+  _tovan_pch_options(${name} ${kind})
+endfunction()
+
+# Options a kind needs beyond its links, the same on the shared header and on its users.
+function(_tovan_pch_options target kind)
+  if(kind MATCHES "qtest")
+    # Qt Test defines its test's own build and source folders for finding test data, which no
+    # test here does; with them every test folder would need a header of its own.
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  endif()
+endfunction()
+
+function(tovan_precompile_headers)
+  get_property(targets GLOBAL PROPERTY TOVAN_TARGETS)
+  foreach(target ${targets})
+    _tovan_usage_closure(linked ${target})
+    if(Qt6::Widgets IN_LIST linked)
+      set(kind widgets)
+    elseif(Qt6::Core IN_LIST linked)
+      set(kind core)
+    else()
+      set(kind plain)
+    endif()
+    if(GTest::gtest IN_LIST linked)
+      string(APPEND kind _gtest)
+    elseif(kind STREQUAL "widgets" AND Qt6::Test IN_LIST linked AND Qt6::Network IN_LIST linked)
+      string(APPEND kind _qtest)
+    endif()
+    _tovan_pch_target(${kind})
+    _tovan_pch_options(${target} ${kind})
+    target_precompile_headers(${target} REUSE_FROM tovan_pch_${kind})
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL tovan_precompile_headers)
 
 function(_tovan_add_test kind name)
   cmake_parse_arguments(T "SANITIZE" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(body.find_first_of("{["), std::string::npos);
                }},
         Damage{"bom", Fault::Kind::Bom,
-               [](const RawReply &r) { EXPECT_EQ(BodyOf(r.bytes), std::string("\xEF\xBB\xBF") + kAnswer); }},
+               [](const RawReply &r) { EXPECT_EQ(BodyOf(r.bytes), "\xEF\xBB\xBF" + std::string(kAnswer)); }},
         Damage{"redirect_loop", Fault::Kind::RedirectLoop,
                [](const RawReply &r) {
                    EXPECT_EQ(r.bytes.rfind("HTTP/1.1 302", 0), 0u);
