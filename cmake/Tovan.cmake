@@ -12,8 +12,12 @@ option(TOVAN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitize
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # Units that use a precompiled header are cached only when ccache may ignore the header's
+  # macros, dates and fresh file times; it hashes the header's content instead.
+  set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 if(TOVAN_SANITIZE)
@@ -22,7 +26,6 @@ if(TOVAN_SANITIZE)
 endif()
 
 find_package(GTest REQUIRED)
-find_package(nlohmann_json REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test PrintSupport)
 find_package(Qt6 QUIET OPTIONAL_COMPONENTS Pdf PdfWidgets)
 set(CMAKE_AUTOMOC ON)
@@ -38,7 +41,9 @@ function(_tovan_compile_options target)
   endif()
   # A precompiled header serves only units compiled for the same code model: programs are
   # position-independent code too (as Qt already demands of its own), like the libraries.
-  target_compile_options(${target} PRIVATE -fPIC)
+  # When ccache preprocesses a unit, it then hashes the precompiled header rather than the text
+  # of every header in it.
+  target_compile_options(${target} PRIVATE -fPIC -fpch-preprocess)
 endfunction()
 
 function(tovan_warnings target)
@@ -46,23 +51,26 @@ function(tovan_warnings target)
   set_property(GLOBAL APPEND PROPERTY TOVAN_TARGETS ${target})
 endfunction()
 
-# Precompiled headers. Parsing the Qt, JSON and test framework headers is most of the cost of a
-# unit, so each is compiled once per build folder into one of a few shared headers, and every
+# Precompiled headers. Parsing the standard library, Qt and test framework headers is much of the
+# cost of a unit, so they are compiled once per build folder into a few shared headers, and every
 # target reuses the one that matches what it links (a core library never sees widget headers):
 #
-#   plain   the standard library and nlohmann/json       e.g. tovan_request, tovan_counterpart
-#   core    plain + Qt Core                              tovan_platform, tovan_session_core
-#   widgets core + Qt Gui and Widgets                    tovan_session, tovan_grid
-#   + gtest / qtest for tests: gtest on any of the three; Qt Test on widgets with Qt Network
-#     (Qt Test's header reads which Qt modules a test links, so it is shared only by tests
-#     linking the same ones)
+#   plain    the standard library                      e.g. tovan_request, tovan_counterpart
+#   core     plain + Qt Core                           tovan_platform, tovan_session_core
+#   widgets  core + Qt Gui and Widgets                 tovan_session, tovan_grid
+#   + gtest  GoogleTest, for its tests on any of the three
+#   + qtest  Qt Test, for window tests that link Qt Network (Qt Test's header reads which Qt
+#            modules a test links, so only tests linking the same ones can share it)
+#
+# Only headers that most units of a kind include belong here: a unit pays for loading the whole
+# header, and loading nlohmann/json costs the two thirds of our units that do not use it more
+# than parsing it saves the others.
 #
 # Targets join through tovan_warnings(); the headers are assigned once every folder has added
 # its targets and links, at the end of the top folder.
 set(_tovan_pch_plain
-  <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <ctime> <filesystem>
-  <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string>
-  <string_view> <thread> <utility> <vector> <nlohmann/json.hpp>)
+  <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <string> <string_view>
+  <utility> <vector>)
 set(_tovan_pch_core
   <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QObject> <QPointer>
   <QSaveFile> <QString> <QStringList> <QTimer> <QUrl>)
@@ -98,6 +106,15 @@ function(_tovan_usage_closure out target)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
+# Options a kind needs beyond its links, the same on the shared header and on its users.
+function(_tovan_pch_options target kind)
+  if(kind MATCHES "qtest")
+    # Qt Test defines its test's own build and source folders for finding test data, which no
+    # test here does; with them every test folder would need a header of its own.
+    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  endif()
+endfunction()
+
 # The shared header of one kind ("core", "widgets_qtest", ...), made on first use.
 function(_tovan_pch_target kind)
   set(name tovan_pch_${kind})
@@ -107,7 +124,7 @@ function(_tovan_pch_target kind)
   string(REPLACE "_" ";" parts ${kind})
   list(GET parts 0 level)
   set(headers ${_tovan_pch_plain})
-  set(libs nlohmann_json::nlohmann_json)
+  set(libs "")
   if(level STREQUAL "core" OR level STREQUAL "widgets")
     list(APPEND headers ${_tovan_pch_core})
     list(APPEND libs Qt6::Core)
@@ -136,13 +153,23 @@ function(_tovan_pch_target kind)
   _tovan_pch_options(${name} ${kind})
 endfunction()
 
-# Options a kind needs beyond its links, the same on the shared header and on its users.
-function(_tovan_pch_options target kind)
-  if(kind MATCHES "qtest")
-    # Qt Test defines its test's own build and source folders for finding test data, which no
-    # test here does; with them every test folder would need a header of its own.
-    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
-  endif()
+# Whether AUTOMOC's unit of `target` has moc output in it: it holds that of the target's headers
+# (those listed and those beside its sources) that declare Qt objects, and is empty otherwise.
+function(_tovan_mocs_headers out target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+    cmake_path(REPLACE_EXTENSION source LAST_ONLY .h OUTPUT_VARIABLE header)
+    if(EXISTS ${header})
+      file(STRINGS ${header} declarations REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(declarations)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
 function(tovan_precompile_headers)
@@ -155,6 +182,8 @@ function(tovan_precompile_headers)
       set(kind core)
     else()
       set(kind plain)
+      # Nothing to moc without Qt.
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     endif()
     if(GTest::gtest IN_LIST linked)
       string(APPEND kind _gtest)
@@ -164,6 +193,14 @@ function(tovan_precompile_headers)
     _tovan_pch_target(${kind})
     _tovan_pch_options(${target} ${kind})
     target_precompile_headers(${target} REUSE_FROM tovan_pch_${kind})
+    # An empty moc unit would only pay for loading the header.
+    get_target_property(automoc ${target} AUTOMOC)
+    _tovan_mocs_headers(has_mocs ${target})
+    if(automoc AND NOT has_mocs)
+      get_target_property(binary_folder ${target} BINARY_DIR)
+      set_source_files_properties(${binary_folder}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
 endfunction()
 cmake_language(DEFER CALL tovan_precompile_headers)
