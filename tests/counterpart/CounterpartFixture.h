@@ -7,13 +7,13 @@
 #include <ctime>
 #include <string>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "counterpart/Counterpart.h"
 #include "request/DeploySettings.h"
 #include "request/RequestCatalogue.h"
 #include "request/Signing.h"
+#include "tests/counterpart/HttpClient.h"
 
 namespace tovan::counterpart::testing {
 
@@ -65,14 +65,12 @@ protected:
     Reply Get(const std::string &url) {
         const std::string prefix = service->BaseUrl();
         const std::string target = url.rfind(prefix, 0) == 0 ? url.substr(prefix.size()) : url;
-        httplib::Client client(prefix);
-        auto result = client.Get(target);
-        return Finish(result);
+        HttpClient client(prefix);
+        return Finish(client.Get(target));
     }
     Reply Post(const std::string &path, const std::string &body) {
-        httplib::Client client(service->BaseUrl());
-        auto result = client.Post(path, body, "text/plain");
-        return Finish(result);
+        HttpClient client(service->BaseUrl());
+        return Finish(client.Post(path, body, "text/plain"));
     }
     Reply Member(const nlohmann::json &body) { return Post("/Zfmod/zfmod/getmember.php", body.dump()); }
 
@@ -85,7 +83,7 @@ protected:
     std::string base, alipayBase;
 
 private:
-    static Reply Finish(const httplib::Result &result) {
+    static Reply Finish(const std::optional<HttpReply> &result) {
         Reply reply;
         if (!result) return reply;
         reply.status = result->status;

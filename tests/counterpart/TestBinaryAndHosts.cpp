@@ -105,7 +105,7 @@ private:
 TEST(CounterpartBinary, PrintsItsPortAndServes) {
     RunningBinary service({});
     ASSERT_GT(service.port, 0);
-    httplib::Client client("127.0.0.1", service.port);
+    HttpClient client("127.0.0.1", service.port);
     const auto reply = client.Post("/Zfmod/zfmod/getmember.php",
                                    R"({"companyid":"8888","appid":"wx6a2c8f3e5b1d4a70","openid":"13900139000","type":"phone","method":"info"})",
                                    "text/plain");
@@ -129,14 +129,12 @@ TEST(CounterpartBinary, ServesHttpsWithACertificate) {
     const test_support::CertificateFiles files = certificates.Issue("service", {"127.0.0.1"});
     RunningBinary service({"--tls-cert", files.certificate, "--tls-key", files.key});
     ASSERT_GT(service.port, 0);
-    httplib::SSLClient client("127.0.0.1", service.port);
-    client.set_ca_cert_path(certificates.CaPath().c_str());
-    client.enable_server_certificate_verification(true);
+    HttpClient client("https://127.0.0.1:" + std::to_string(service.port), certificates.CaPath());
     const auto reply = client.Get("/update/version.php");
-    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     EXPECT_NE(reply->body.find("\"version\""), std::string::npos);
-    httplib::Client plain("127.0.0.1", service.port);   // plain HTTP gets no answer there
+    HttpClient plain("127.0.0.1", service.port);   // plain HTTP gets no answer there
     const auto plainReply = plain.Get("/update/version.php");
     EXPECT_TRUE(!plainReply || plainReply->status != 200);
     EXPECT_TRUE(service.Stop());
@@ -155,11 +153,9 @@ TEST(Counterpart, StartsOnTlsForTests) {
     Counterpart service(options);
     const int port = service.Start();
     EXPECT_EQ(service.BaseUrl(), "https://127.0.0.1:" + std::to_string(port));
-    httplib::SSLClient client("127.0.0.1", port);
-    client.set_ca_cert_path(certificates.CaPath().c_str());
-    client.enable_server_certificate_verification(true);
+    HttpClient client("https://127.0.0.1:" + std::to_string(port), certificates.CaPath());
     const auto reply = client.Get("/time.php?H=1");
-    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     ASSERT_EQ(service.Requests().size(), 1u);
 

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(body.find_first_of("{["), std::string::npos);
                }},
         Damage{"bom", Fault::Kind::Bom,
-               [](const RawReply &r) { EXPECT_EQ(BodyOf(r.bytes), std::string("\xEF\xBB\xBF") + kAnswer); }},
+               [](const RawReply &r) { EXPECT_EQ(BodyOf(r.bytes), "\xEF\xBB\xBF" + std::string(kAnswer)); }},
         Damage{"redirect_loop", Fault::Kind::RedirectLoop,
                [](const RawReply &r) {
                    EXPECT_EQ(r.bytes.rfind("HTTP/1.1 302", 0), 0u);
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FaultTest, TheAdminEndpointInjectsAndClears) {
-    httplib::Client admin(service->BaseUrl());
+    HttpClient admin(service->BaseUrl());
     const auto bad = admin.Post("/admin/fault", R"({"path":"/time.php","kind":"explode"})", "application/json");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
@@ -143,7 +143,7 @@ TEST_F(FaultTest, TheAdminEndpointInjectsAndClears) {
 }
 
 TEST_F(FaultTest, ARedirectPointsWhereItIsTold) {
-    httplib::Client admin(service->BaseUrl());
+    HttpClient admin(service->BaseUrl());
     ASSERT_TRUE(admin.Post("/admin/fault",
                            R"({"path":"/time.php","kind":"redirect","status":307,"location":"http://elsewhere.example/a.php"})",
                            "application/json"));
