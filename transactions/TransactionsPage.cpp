@@ -15,7 +15,7 @@ namespace tovan {
 
 namespace {
 
-constexpr int kPageWidth = 1103, kGridTop = 150, kGridHeight = 400;
+constexpr int kPageWidth = 1103, kGridTop = 156, kGridHeight = 410;
 constexpr int kFeeColumn = 7, kReceivedColumn = 8, kRemarkColumn = 10;
 constexpr int kRemarkWidth = 100;
 constexpr int kReplaceSeconds = 4, kSyncRefusalSeconds = 4;
@@ -107,12 +107,12 @@ void TransactionsPage::buildControls() {
     RadioGroup2->SetItemIndex(0);
     RadioGroup2->setGeometry(710, 5, 230, 60);
     Radio_ZF = new TRadioGroup(QStringLiteral("支付类型"), QStringLiteral("Radio_ZF"), this);
-    Radio_ZF->setGeometry(10, 70, 420, 60);
+    Radio_ZF->setGeometry(10, 68, 420, 80);
 
     const auto button = [this](QToolButton *&b, const QString &name, const QString &caption, int x,
                                void (TransactionsPage::*slot)()) {
         b = FlatButton(this, name, caption);
-        b->setGeometry(x, 80, 90, 44);
+        b->setGeometry(x, 90, 90, 44);
         connect(b, &QToolButton::clicked, this, slot);
     };
     button(SpeedButton65, QStringLiteral("SpeedButton65"), QStringLiteral("查询"), 445, &TransactionsPage::SpeedButton65Click);
@@ -122,7 +122,7 @@ void TransactionsPage::buildControls() {
 
     const auto panelButton = [this](QWidget *&panel, const QString &panelName, QToolButton *&b, const QString &name,
                                     const QString &caption, int x) {
-        panel = Panel(this, panelName, QRect(x, 80, 90, 44));
+        panel = Panel(this, panelName, QRect(x, 90, 90, 44));
         b = FlatButton(panel, name, caption);
         b->setGeometry(0, 0, 90, 44);
     };

@@ -1,5 +1,7 @@
 #include "orders/handover/ShiftReport.h"
 
+#include <algorithm>
+
 namespace tovan {
 
 namespace {
@@ -161,6 +163,15 @@ void FillShiftReport(Report &report, const ShiftReportValues &v, bool narrow) {
     set(report, QStringLiteral("QRL_ZDXX"), v.station);
     report.label(QStringLiteral("QRL_ZDXX")).visible = !v.station.isEmpty();
     report.label(QStringLiteral("QRL_ZDXXN")).visible = !v.station.isEmpty();
+
+    // A receipt roll has no page end: with both custom types the report is longer than the
+    // layout's page, which then grows to hold it rather than cut the last lines off.
+    const PageLayout page = narrow ? kPage58 : kPage80;
+    int pixels = 0;
+    for (const auto &band : report.bands())
+        if (band->enabled) pixels += band->height;
+    // One millimetre more, so that rounding to whole layout pixels never pushes the last band over.
+    report.page.heightMm = std::max(page.heightMm, pixels * 25.4 / 96.0 + page.topMm + page.bottomMm + 1.0);
 }
 
 }  // namespace tovan

@@ -66,8 +66,6 @@ TF_JBD::TF_JBD(Hooks hooks, QWidget *owner)
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, &TF_JBD::Timer1Timer);
     connect(&exchange_, &BlockingExchange::workBegin, this, &TF_JBD::IdHTTP1WorkBegin);
-    QuickRep1->beforePrint = [this](Report &) { QuickRep1BeforePrint(); };
-    QuickRep58->beforePrint = [this](Report &) { QuickRep58BeforePrint(); };
 }
 
 TF_JBD::~TF_JBD() = default;
@@ -190,7 +188,10 @@ void TF_JBD::Panel21Click() {
             return;
         }
         if (Session().printmod != QStringLiteral("0") && hooks_.print) {
-            Report &report = Settings().PrintFormat == QStringLiteral("1") ? *QuickRep58 : *QuickRep1;
+            // Filled before the printer is set up: the report's length decides the page's.
+            const bool narrow = Settings().PrintFormat == QStringLiteral("1");
+            narrow ? QuickRep58BeforePrint() : QuickRep1BeforePrint();
+            Report &report = narrow ? *QuickRep58 : *QuickRep1;
             const QString error = hooks_.print(report);
             if (!error.isEmpty()) notify(QStringLiteral("PRINT:") + error);
         }
