@@ -108,7 +108,6 @@ void Tf_WXCZ::FormActivate() {
     ComboBox1->setCurrentIndex(settings.RechargeStores.isEmpty() ? -1 : 0);
     ComboBox1->setVisible(!settings.RechargeStores.isEmpty());
     Label6->setVisible(!settings.RechargeStores.isEmpty());
-    recharge_.relatedNumber.clear();
     arrange();
     MemberLookupDialog::FormActivate();
 }
