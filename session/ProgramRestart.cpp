@@ -7,10 +7,10 @@
 
 namespace tovan {
 
-void RestartAfterSaving() {
+void RestartAfterSaving(const QString &program) {
     ShowMessageBox(QStringLiteral("保存程序设置成功,程序将自动重启！！"), 1, 1);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("ABC123"));
-    platform::StartDetached(QCoreApplication::applicationFilePath());
+    platform::StartDetached(program);
     QApplication::quit();
 }
 
