@@ -131,7 +131,7 @@ void SettingsPage::Panel11Click() { SAVEInfoLog(); }
 
 void SettingsPage::SAVEInfoLog() {
     SaveSettings(Settings(), host_.Folder(), Values());
-    RestartAfterSaving(program_);
+    RestartAfterSaving(program_, host_.Folder());
 }
 
 }  // namespace tovan

@@ -170,7 +170,10 @@ private slots:
         page->EdT_PRINT->setCurrentText(QStringLiteral("TovanPDF2"));
         page->Radio2->SetItemIndex(0);
         page->Edit_TKMM->setText(QStringLiteral("tk7799"));
+        // The program folder named relative to the working folder, as a shell's TOVAN_HOME may be.
+        qputenv("TOVAN_HOME", QDir::current().relativeFilePath(fixture.FolderPath()).toUtf8());
         page->Panel11->click();
+        qputenv("TOVAN_HOME", fixture.FolderPath().toUtf8());
 
         QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("保存程序设置成功,程序将自动重启！！")});
         QCOMPARE(fixture.messages.first().seconds, 1);
@@ -189,7 +192,7 @@ private slots:
         QVERIFY(!readFile(QStringLiteral("TKMM.KVX")).contains("tk7799"));
         QCOMPARE(RefundPassword(fixture.Folder()), std::optional<QString>(QStringLiteral("tk7799")));
 
-        // The program file was started again from its own folder, in this run's program folder.
+        // The program file was started again in its own folder, given this run's program folder.
         QTRY_VERIFY(QFile::exists(restartRecord()));
         QFile record(restartRecord());
         QVERIFY(record.open(QIODevice::ReadOnly));
