@@ -39,7 +39,6 @@ PasswordPage::PasswordPage(MainContext &host, QWidget *parent) : MainPage(QStrin
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(140, 225, 260, 50);
     connect(BitBtn1, &QPushButton::clicked, this, &PasswordPage::BitBtn1Click);
-    connect(e_passok, &QLineEdit::returnPressed, BitBtn1, &QPushButton::click);
 }
 
 void PasswordPage::PageEnter() {
