@@ -48,7 +48,7 @@ done
   fail "libzfmod-dev does not depend on its own libzfmod"
 
 started=$SECONDS
-lintian --fail-on error --suppress-tags-from-file /dev/null "${debs[@]}" >"$work/lintian.out" 2>&1 ||
+lintian --fail-on error "${debs[@]}" >"$work/lintian.out" 2>&1 ||
   fail "lintian reports errors"
 echo "lintian in $((SECONDS - started)) s: $(grep -c . "$work/lintian.out" || true) remarks below error"
 cat "$work/lintian.out"
