@@ -16,6 +16,8 @@ packages=(
   # running and looking at windows, printing, decoding what we print
   xvfb xdotool x11-utils x11-apps imagemagick cups cups-client cups-bsd printer-driver-cups-pdf
   poppler-utils zbar-tools libzbar-dev unzip sqlite3 jq curl
+  # zfmod.dll for Windows hosts: the cross toolchains and Wine (32-bit Wine for the 32-bit build)
+  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64 wine32:i386
 )
 
 missing=()
@@ -35,5 +37,8 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 # Another install running beside this one (two checkouts on one machine) is waited for, not failed.
 lock=(-o DPkg::Lock::Timeout=900)
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 $SUDO apt-get "${lock[@]}" update -qq
 $SUDO apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
