@@ -36,6 +36,7 @@ CommandRun Command(const std::string &command) {
     char buffer[4096];
     for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
     const int status = pclose(pipe);
+    std::erase(run.output, '\r');  // Windows programs end their lines with CR LF
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
@@ -55,7 +56,8 @@ class WinePrefix : public testing::Environment {
 public:
     void SetUp() override {
         if (!fs::exists(fs::path(WINE_PREFIX) / "system.reg")) {
-            const CommandRun boot = Command(WineEnvironment() + WINE_BOOT + " -i && " + WineEnvironment() + WINE_SERVER + " -w");
+            const CommandRun boot =
+                Command(WineEnvironment() + WINE_BOOT + " -i && " + WineEnvironment() + WINE_SERVER + " -w");
             ASSERT_EQ(boot.status, 0) << boot.output;
         }
     }
@@ -72,7 +74,8 @@ std::string Hex(std::string_view bytes) {
 
 std::string Unhex(std::string_view hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -86,12 +89,13 @@ std::string WindowsPath(const fs::path &path) {
 std::map<std::string, int> ExpectedOrdinals() {
     std::map<std::string, int> ordinals{{"echo", 1}};
     const std::vector<std::string> order = {
-        "GetFkfsBillUrlstr", "UpdateAllBillUrlstr", "GetSaveJB",        "GetNewJB",         "GetFkfspay",
-        "GetAlirefund",      "GetAliQuery",         "GetAlibarpay",     "GetAlipayBillUrlstr", "GetPaycodeadrUrlstr",
-        "Getversion",        "GetCloseUrlstr",      "GetReverseUrlstr", "GetUpdateusers",   "GetChangeusers",
-        "UpdateBillUrlstr",  "GetVipbillUrlstr",    "GetpayBillUrlstr", "GetBillstrUrlstr", "Getloginusers",
-        "GetBillUrlstr",     "GetVipRefundUrlstr",  "GetShopcodeUrlstr", "GetPaycodeUrlstr", "GetRefundUrlstr",
-        "GetQueryUrlstr",    "GetPayUrlstr"};
+        "GetFkfsBillUrlstr",   "UpdateAllBillUrlstr", "GetSaveJB",         "GetNewJB",
+        "GetFkfspay",          "GetAlirefund",        "GetAliQuery",       "GetAlibarpay",
+        "GetAlipayBillUrlstr", "GetPaycodeadrUrlstr", "Getversion",        "GetCloseUrlstr",
+        "GetReverseUrlstr",    "GetUpdateusers",      "GetChangeusers",    "UpdateBillUrlstr",
+        "GetVipbillUrlstr",    "GetpayBillUrlstr",    "GetBillstrUrlstr",  "Getloginusers",
+        "GetBillUrlstr",       "GetVipRefundUrlstr",  "GetShopcodeUrlstr", "GetPaycodeUrlstr",
+        "GetRefundUrlstr",     "GetQueryUrlstr",      "GetPayUrlstr"};
     for (size_t i = 0; i < order.size(); ++i) ordinals[order[i]] = static_cast<int>(i) + 2;
     ordinals["zfmod_release"] = 29;
     return ordinals;
@@ -100,7 +104,9 @@ std::map<std::string, int> ExpectedOrdinals() {
 class ZfmodWindows : public testing::TestWithParam<std::string> {
 protected:
     fs::path Bin() const { return fs::path(ZFMOD_WINDOWS_BUILD) / GetParam() / "bin"; }
-    std::string Objdump() const { return Command(GetParam() + "-w64-mingw32-objdump -p " + Quoted((Bin() / "zfmod.dll").string())).output; }
+    std::string Objdump() const {
+        return Command(GetParam() + "-w64-mingw32-objdump -p " + Quoted((Bin() / "zfmod.dll").string())).output;
+    }
 
     // Runs the Windows host in the DLL's folder with the calls of `input`.
     CommandRun Host(const std::string &input, const std::string &environment = "") const {
@@ -183,7 +189,10 @@ TEST_P(ZfmodWindows, HostCallsEveryExportAndGetsTheTerminalsUrls) {
             ASSERT_NE(hex, "-");
             const std::string url = GbkToUtf8(Unhex(hex));
             EXPECT_EQ(DecodeSignedQuery(ParseUrlQuery(url.substr(url.find('?') + 1)), settings.keys.requestKey,
-                                        settings.keys.tokenKey).check, SignatureCheck::Valid) << url;
+                                        settings.keys.tokenKey)
+                          .check,
+                      SignatureCheck::Valid)
+                << url;
             ++threads;
             continue;
         }
@@ -212,6 +221,43 @@ TEST_P(ZfmodWindows, ReadsZfmodIniBesideTheDll) {
     const std::string base = LoadDeploySettings((Bin() / "zfmod.ini").string()).DefaultServiceBase();
     const std::string expected = "url Getversion " + Hex(base + "zfmod/version.php?body=&ranstr=");
     EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+}
+
+// GBK bytes that are not characters become U+FFFD one byte at a time, and characters GBK cannot
+// hold or broken UTF-8 become "?", on Windows as on Linux.
+TEST_P(ZfmodWindows, ConvertsGbkAsTheLinuxLibraryDoes) {
+    const std::vector<std::pair<char, std::string>> texts = {
+        {'g', Utf8ToGbk("商家微信支付")},
+        {'g',
+         "\x81\x20"
+         "abc"},
+        {'g', "ab\xB0"},
+        {'g', "\xFF\xC9\xCC"},
+        {'g', Utf8ToGbk("收银员") + "\x81"},
+        {'u', "商家微信支付 ok"},
+        {'u', "\xF0\x9F\x98\x80x"},
+        {'u',
+         "\xE5\x95"
+         "a"},
+        {'u',
+         "\x80\x80"
+         "b"},
+        {'u', "\xC0\xAF"},
+        {'u', "\xED\xA0\x80z"},
+        {'u', "é ß ①"},
+        {'u', "\xF8\x88\x80\x80\x80"},
+    };
+    std::string input;
+    std::string expected;
+    for (const auto &[direction, text] : texts) {
+        input += std::string(1, direction) + " " + Hex(text) + "\n";
+        expected += "codec " + Hex(direction == 'g' ? GbkToUtf8(text) : Utf8ToGbk(text)) + "\n";
+    }
+    std::ofstream(Bin() / "codec-texts.txt", std::ios::binary) << input;
+    const CommandRun run = Command("cd " + Quoted(Bin().string()) + " && " + WineEnvironment() + WINE_PROGRAM +
+                                   " zfmod_codec_check.exe codec-texts.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ZfmodWindows, testing::ValuesIn(std::vector<std::string>{ZFMOD_WINDOWS_ARCHS}),
