@@ -10,6 +10,9 @@
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
+#include "settings/PasswordPage.h"
+#include "settings/SettingsPage.h"
+#include "transactions/TransactionsPage.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -77,6 +80,9 @@ int main(int argc, char **argv) {
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
             // The pages read the session (the cashier page its coupon tag), so they join after the login.
             mainWindow->AddPage(new tovan::CashierPage(*mainWindow));
+            mainWindow->AddPage(new tovan::TransactionsPage(*mainWindow));
+            mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
+            mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();

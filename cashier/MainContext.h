@@ -56,6 +56,9 @@ public:
     virtual void ShowPage(const QString &name) = 0;
     // Hides the program behind the floating logo.
     virtual void HideBehindLogo() = 0;
+    // Starts or stops the timer that brings the program to the front (the recharge window stops
+    // it while it is open).
+    virtual void SetBringToFrontRunning(bool running) = 0;
 };
 
 // A page of the main window, registered with the frame under its objectName (pl1, pl5, …).
@@ -67,6 +70,9 @@ public:
     virtual void PageShow() {}
     // Each time the main window becomes active: the switches of the settings and marker files.
     virtual void PageActivate() {}
+    // The page is about to be switched to; false keeps the page that is shown (a page behind a
+    // password whose answer was wrong or cancelled).
+    virtual bool PageOpen() { return true; }
     // The page has been switched to.
     virtual void PageEnter() {}
     // The main window closes (log-out or quit).

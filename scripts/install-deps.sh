@@ -16,6 +16,8 @@ packages=(
   # running and looking at windows, printing, decoding what we print
   xvfb xdotool x11-utils x11-apps imagemagick cups cups-client cups-bsd printer-driver-cups-pdf
   poppler-utils zbar-tools libzbar-dev unzip sqlite3 jq curl
+  # building and checking the Debian packages
+  dpkg-dev fakeroot lintian file
   # zfmod.dll for Windows hosts: the cross toolchains and Wine (32-bit Wine for the 32-bit build)
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64 wine32:i386
 )
