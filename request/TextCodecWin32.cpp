@@ -12,6 +12,11 @@ namespace {
 constexpr UINT kGbk = 936;
 constexpr wchar_t kReplacement = 0xFFFD;
 
+// Code page 936 gives the user-defined areas of GBK characters of the private use area; the
+// POSIX form (and so the terminal) counts them as no characters. Both forms treat them alike,
+// so the same bytes are signed alike on either platform.
+bool IsPrivateUse(unsigned int code) { return code >= 0xE000 && code <= 0xF8FF; }
+
 bool IsAscii(std::string_view text) {
     for (unsigned char c : text) {
         if (c >= 0x80) {
@@ -28,13 +33,17 @@ bool DecodeStrict(std::string_view gbk, std::wstring &wide) {
     const int length = MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data(), n, nullptr, 0);
     if (length <= 0) return false;
     wide.resize(static_cast<size_t>(length));
-    return MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data(), n, wide.data(), length) == length;
+    if (MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data(), n, wide.data(), length) != length) return false;
+    for (wchar_t c : wide) {
+        if (IsPrivateUse(c)) return false;
+    }
+    return true;
 }
 
 // One character at the start of `gbk` (two bytes, or one), or nothing.
 size_t DecodeOne(std::string_view gbk, wchar_t *out) {
     for (int bytes = gbk.size() >= 2 ? 2 : 1; bytes >= 1; --bytes) {
-        if (MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data(), bytes, out, 1) == 1) {
+        if (MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, gbk.data(), bytes, out, 1) == 1 && !IsPrivateUse(*out)) {
             return static_cast<size_t>(bytes);
         }
     }
@@ -113,15 +122,16 @@ std::string Utf8ToGbk(std::string_view utf8) {
     if (IsAscii(utf8)) {
         return std::string(utf8);
     }
-    // Characters beyond the 16-bit plane and broken sequences are not in GBK: "?" stands for
-    // each. The rest goes through the code page in one call, without best-fit look-alikes.
+    // Characters beyond the 16-bit plane, of the private use area and broken sequences are not
+    // in GBK: "?" stands for each. The rest goes through the code page in one call, without
+    // best-fit look-alikes.
     std::wstring wide;
     wide.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
         unsigned int code = 0;
         const bool valid = NextCodePoint(utf8, i, code);
-        wide.push_back(valid && code < 0x10000 ? static_cast<wchar_t>(code) : L'?');
+        wide.push_back(valid && code < 0x10000 && !IsPrivateUse(code) ? static_cast<wchar_t>(code) : L'?');
     }
     return WideToMultiByte(wide, kGbk, WC_NO_BEST_FIT_CHARS, "?");
 }

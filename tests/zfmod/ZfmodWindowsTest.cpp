@@ -224,7 +224,7 @@ TEST_P(ZfmodWindows, ReadsZfmodIniBesideTheDll) {
 }
 
 // GBK bytes that are not characters become U+FFFD one byte at a time, and characters GBK cannot
-// hold or broken UTF-8 become "?", on Windows as on Linux.
+// hold or broken UTF-8 become "?", on Windows as on Linux; the user-defined codes too.
 TEST_P(ZfmodWindows, ConvertsGbkAsTheLinuxLibraryDoes) {
     const std::vector<std::pair<char, std::string>> texts = {
         {'g', Utf8ToGbk("商家微信支付")},
@@ -246,6 +246,8 @@ TEST_P(ZfmodWindows, ConvertsGbkAsTheLinuxLibraryDoes) {
         {'u', "\xED\xA0\x80z"},
         {'u', "é ß ①"},
         {'u', "\xF8\x88\x80\x80\x80"},
+        {'g', "\xA2\xE3" "a"},  // a user-defined code: a private-use character in code page 936
+        {'u', "\xEE\x9D\xAC" "b"},
     };
     std::string input;
     std::string expected;
