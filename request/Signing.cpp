@@ -1,14 +1,13 @@
 #include "request/Signing.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <cstring>
 #include <array>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "request/SystemCrypto.h"
 
 namespace tovan {
 
@@ -62,11 +61,6 @@ constexpr std::array<bool, 256> MakeUnreservedTable() {
 }
 
 constexpr std::array<bool, 256> kUnreserved = MakeUnreservedTable();
-
-const EVP_MD *Md5() {
-    static const EVP_MD *md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    return md5;
-}
 
 constexpr std::array<unsigned char, 256> MakeFoldTable() {
     std::array<unsigned char, 256> table{};
@@ -297,7 +291,7 @@ std::string RandomToken(int count) {
     token.reserve(static_cast<size_t>(std::max(count, 0)));
     while (static_cast<int>(token.size()) < count) {
         if (used == pool.size()) {
-            if (RAND_bytes(pool.data(), static_cast<int>(pool.size())) != 1) {
+            if (!SystemRandomBytes(pool.data(), pool.size())) {
                 throw std::runtime_error("the system random source failed");
             }
             used = 0;
@@ -312,17 +306,8 @@ std::string RandomToken(int count) {
 }
 
 std::string Md5Hex(std::string_view text) {
-    // One context per thread, reused: setting up digests is dearer than hashing a query.
-    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                                         &EVP_MD_CTX_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!Md5() || !context || EVP_DigestInit_ex2(context.get(), Md5(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), text.data(), text.size()) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
-        throw std::runtime_error("MD5 is not available");
-    }
-    return HexOf(std::string_view(reinterpret_cast<const char *>(digest), length), kHexPairsLower);
+    const auto digest = Md5Digest(text);
+    return HexOf(std::string_view(reinterpret_cast<const char *>(digest.data()), digest.size()), kHexPairsLower);
 }
 
 std::string PercentEncode(std::string_view text) {

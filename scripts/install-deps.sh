@@ -18,6 +18,8 @@ packages=(
   poppler-utils zbar-tools libzbar-dev unzip sqlite3 jq curl
   # building and checking the Debian packages
   dpkg-dev fakeroot lintian file
+  # zfmod.dll for Windows hosts: the cross toolchains and Wine (32-bit Wine for the 32-bit build)
+  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64 wine32:i386
 )
 
 missing=()
@@ -37,5 +39,8 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 # Another install running beside this one (two checkouts on one machine) is waited for, not failed.
 lock=(-o DPkg::Lock::Timeout=900)
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 $SUDO apt-get "${lock[@]}" update -qq
 $SUDO apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
