@@ -7,7 +7,7 @@
 #  2. the same with an order the counterpart reports as not paid: the follow-up closes it there.
 #  3. a connection reset during the payment's reply: the same follow-up, without a restart.
 #  4. under a window manager (openbox): the wait window opens above the main window and stays
-#     there over the bring-to-front.
+#     there over the bring-to-front; the main window has no taskbar entry.
 #   journal_e2e.sh TOVAN COUNTERPART SOURCE_ROOT ARTIFACT_FOLDER
 set -euo pipefail
 
@@ -180,4 +180,6 @@ wait_for 'wait_window=$(xdotool search --onlyvisible --class Tovan 2>/dev/null |
   [ "$(xwininfo -id "$w" | awk "/Width:/ { print \$2 }")" = 305 ] && echo "$w"; done | head -n1); [ -n "$wait_window" ]' 100 ||
   payment_fail "the wait window did not show"
 dialog_stays_on_top "$wait_window" wait-window-openbox
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+  payment_fail "the main window has a taskbar entry: $(xprop -id "$main" _NET_WM_STATE)"
 echo "PASS: journal follow-ups after kill -9 (paid, not paid) and a reset; dialogs above the main window with and without a window manager; screenshots in $artifacts"
