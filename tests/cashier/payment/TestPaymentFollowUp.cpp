@@ -143,6 +143,19 @@ private slots:
         QVERIFY(titles_.isEmpty());
     }
 
+    void anAlipayBuyerStillConfirmingIsFollowedUpUntilPaid() {
+        pay(QStringLiteral("12.30"), QStringLiteral("280000000000000021"));   // waits; paid on the 2nd query
+        const QString bill = main_->LastBillNumber();
+        QCOMPARE(fixture.Texts().last(), FollowUpStartedText(bill));
+        PaymentFollowUp &f = controller_->FollowUp();
+        f.TimerFollowUpTimer();
+        QVERIFY(f.Following(bill));
+        f.TimerFollowUpTimer();
+        QCOMPARE(q(service_->LastMethod()), QStringLiteral("aliquery"));
+        QCOMPARE(controller_->Journal().Find(bill)->state, JournalState::Paid);
+        QCOMPARE(titles_, QStringList{kPaymentReprintTitle});
+    }
+
     void followUpWaitsWhileAPaymentIsUnderWayAndFailedQueriesAskAgain() {
         const QString bill = payWithCutReply(QStringLiteral("134567890123456780"));
         PaymentFollowUp &f = controller_->FollowUp();

@@ -5,9 +5,11 @@
 #     the keyboard), queries it by itself, prints the receipt when the counterpart says paid, and
 #     its notice stays above the main window over the 5-second bring-to-front.
 #  2. the same with an order the counterpart reports as not paid: the follow-up closes it there.
-#  3. a connection reset during the payment's reply: the same follow-up, without a restart.
+#  3. a connection reset during the payment's reply: the same follow-up, without a restart; a
+#     silent service: the payment time-out's reminder stays on screen, then the same follow-up.
 #  4. under a window manager (openbox): the wait window opens above the main window and stays
-#     there over the bring-to-front; the main window has no taskbar entry.
+#     there over the bring-to-front, and Escape changes nothing; the main window has no taskbar
+#     entry.
 #   journal_e2e.sh TOVAN COUNTERPART SOURCE_ROOT ARTIFACT_FOLDER
 set -euo pipefail
 
@@ -167,6 +169,21 @@ payment_receipt_pdf
 shot reset-followed-up
 echo "3: $reset_bill cut during its reply, followed up without a restart, receipt $pdf"
 
+# --- 3b. a silent service: the payment time-out's reminder, which stays, then the follow-up ---
+dismiss_messages
+admin clear-requests
+admin fault '{"path":"/Zfmod/zfmod/wxfkpay.php","kind":"delay","ms":45000,"count":1}'
+payment_pay 6 134567890123456782
+silent_bill=$bill
+reminder=""
+wait_for 'reminder=$(window_titled "^支付小插件\\("); [ -n "$reminder" ]' 400 || payment_fail "no reminder after the payment time-out"
+sleep 3
+xdotool search --onlyvisible --name '^支付小插件\(' | grep -qx "$reminder" || payment_fail "the reminder did not stay"
+shot payment-reminder
+dismiss_messages   # the reminder, then "订单 … 状态未知，正在自动查询"
+wait_for '[ "$(journal_state "$silent_bill")" = paid ]' 200 || payment_fail "the follow-up did not find $silent_bill paid"
+echo "3b: $silent_bill timed out with the reminder, followed up, paid"
+
 # --- 4. a window manager: the wait window above the main window ---
 openbox --sm-disable >"$work/openbox.out" 2>&1 &
 pids+=($!)
@@ -180,6 +197,11 @@ wait_for 'wait_window=$(xdotool search --onlyvisible --class Tovan 2>/dev/null |
   [ "$(xwininfo -id "$w" | awk "/Width:/ { print \$2 }")" = 305 ] && echo "$w"; done | head -n1); [ -n "$wait_window" ]' 100 ||
   payment_fail "the wait window did not show"
 dialog_stays_on_top "$wait_window" wait-window-openbox
+waiting_bill=$bill
+xdotool key Escape
+sleep 1
+xdotool search --onlyvisible --class Tovan | grep -qx "$wait_window" || payment_fail "Escape hid the wait window"
+[ "$(journal_state "$waiting_bill")" = waiting ] || payment_fail "Escape changed the wait: $(journal_state "$waiting_bill")"
 xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
   payment_fail "the main window has a taskbar entry: $(xprop -id "$main" _NET_WM_STATE)"
 echo "PASS: journal follow-ups after kill -9 (paid, not paid) and a reset; dialogs above the main window with and without a window manager; screenshots in $artifacts"
