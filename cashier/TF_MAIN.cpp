@@ -11,6 +11,7 @@
 #include "cashier/MainSwitches.h"
 #include "cashier/OnlineCheck.h"
 #include "cashier/PendingPage.h"
+#include "platform/TaskbarHint.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
 #include "session/tF_dialogbox.h"
@@ -352,6 +353,7 @@ void TF_MAIN::Tim_CLOSETimer() {
 
 void TF_MAIN::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    if (!event->spontaneous()) platform::KeepOffTaskbar(windowHandle());
     if (!event->spontaneous()) FormShow();
 }
 

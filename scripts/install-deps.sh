@@ -20,6 +20,8 @@ packages=(
   dpkg-dev fakeroot lintian file
   # zfmod.dll for Windows hosts: the cross toolchains and Wine (32-bit Wine for the 32-bit build)
   g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64 wine32:i386
+  # a small window manager: the dialog stacking is tested with and without one
+  openbox
 )
 
 missing=()

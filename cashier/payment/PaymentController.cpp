@@ -257,19 +257,26 @@ void PaymentController::prepareFollowUp() {
 
 void PaymentController::SessionStarted() {
     prepareFollowUp();
-    if (!journal_.IsOpen() && !journal_.Open(host_.Folder().Path())) {
-        message(kJournalUnavailableText + journal_.Error());
-        return;
-    }
     bool earlier = false;
-    for (const JournalEntry &entry : journal_.Unsettled()) {
-        if (followUp_->Following(entry.billNumber)) continue;
-        followUp_->Follow(entry, false);
-        earlier = true;
+    if (journal_.IsOpen() || journal_.Open(host_.Folder().Path())) {
+        for (const JournalEntry &entry : journal_.Unsettled()) {
+            if (followUp_->Following(entry.billNumber)) continue;
+            followUp_->Follow(entry, false);
+            earlier = true;
+        }
     }
-    if (!earlier) return;
-    if (!unsettled_) unsettled_ = new TF_WJDD(journal_, *followUp_, &host_.Window());
-    if (unsettled_->Refill()) unsettled_->show();
+    // Shown once the main window is on screen, so that they open above it.
+    QTimer::singleShot(0, this, [this, earlier] {
+        if (!journal_.IsOpen()) {
+            message(kJournalUnavailableText + journal_.Error());
+            return;
+        }
+        if (!earlier) return;
+        if (!unsettled_) unsettled_ = new TF_WJDD(journal_, *followUp_, &host_.Window());
+        // Modal to the program like the wait window, without blocking the login that opened it.
+        unsettled_->setWindowModality(Qt::ApplicationModal);
+        if (unsettled_->Refill()) unsettled_->show();
+    });
 }
 
 TF_WJDD *PaymentController::UnsettledList() const {
