@@ -47,12 +47,6 @@ QString ListedPaymentTypeName(int paymentTypeIndex, bool pointsFile, const QStri
     }
 }
 
-int RefundPermission(const QString &key_zfb) {
-    bool number = false;
-    const int value = key_zfb.trimmed().toInt(&number);
-    return number ? value : 0;
-}
-
 ExchangeRequest CutoffRequest(const QString &timeHost, int hours) {
     return ExchangeRequest::Get(withoutTrailingSlash(timeHost) + QStringLiteral("/time.php?H=") + QString::number(hours));
 }

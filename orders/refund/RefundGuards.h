@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "cashier/MainSwitches.h"
 #include "cashier/printing/ReceiptValues.h"
 #include "orders/SelectedOrder.h"
 #include "request/exchange/Exchange.h"
@@ -25,10 +26,6 @@ enum class PaymentList { Cash = 0, WeChat = 1, Alipay = 2, Fourth = 3 };
 // The name a transactions list gives its payment type: 现金, 微信, 支付宝, or the fourth entry
 // (积分 with the points file, else the first custom payment type).
 QString ListedPaymentTypeName(int paymentTypeIndex, bool pointsFile, const QStringList &customTypes);
-
-// The login reply's `key_zfb` as a number: missing, "null" or not a number is 0. 1 refunds within
-// the time window, 2 or more without a limit.
-int RefundPermission(const QString &key_zfb);
 
 // The time service's question for the cut-off of a window of `hours`.
 ExchangeRequest CutoffRequest(const QString &timeHost, int hours);
