@@ -54,6 +54,7 @@ TF_CXDD::TF_CXDD(tovan::MainContext &host, QWidget *parent)
     LAB_SHOW1 = new QLabel(this);
     LAB_SHOW1->setObjectName(QStringLiteral("LAB_SHOW1"));
     LAB_SHOW1->setWordWrap(true);
+    LAB_SHOW1->setStyleSheet(QStringLiteral("font-size:15px;"));
     Lab_CNT = new QLabel(this);
     Lab_CNT->setObjectName(QStringLiteral("Lab_CNT"));
     Lab_CNT->setStyleSheet(QStringLiteral("color:red;font-size:16px;"));

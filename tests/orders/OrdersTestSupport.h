@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QString>
+#include <QWidget>
 
 #include "request/RequestCatalogue.h"
 #include "request/exchange/Exchange.h"
@@ -57,6 +58,12 @@ inline void KeepPng(const QString &pdf, const QString &name) {
     QProcess::execute(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-singlefile"),
                        pdf, folder + QLatin1Char('/') + name});
+}
+
+// Keeps a picture of a window when TOVAN_KEEP_PNG names a folder.
+inline void KeepGrab(QWidget &window, const QString &name) {
+    const QString folder = qEnvironmentVariable("TOVAN_KEEP_PNG");
+    if (!folder.isEmpty()) window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }  // namespace tovan::testing

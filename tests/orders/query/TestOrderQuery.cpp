@@ -165,6 +165,8 @@ private slots:
         QVERIFY(query->isVisible());
         QVERIFY(query->E_BILL->text().isEmpty());
         QVERIFY(fixture.pdfs.isEmpty());
+        query->E_BILL->setText(wechat);
+        testing::KeepGrab(*query, QStringLiteral("dialog-query"));
     }
 
     void refundedAlipayOrderReadsClosed() {

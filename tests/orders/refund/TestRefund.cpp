@@ -160,6 +160,7 @@ private slots:
             QCOMPARE(d.TKJE->text(), order.amount);
             QCOMPARE(d.E_BILL->text(), bill);
             reason = d.ComboBox1->currentText();
+            testing::KeepGrab(d, QStringLiteral("dialog-refund-%1").arg(alipay ? "alipay" : "wechat"));
             d.spb_1Click();
         }));
         QCOMPARE(alipayBox, alipay);
@@ -210,6 +211,7 @@ private slots:
         QString card;
         QVERIFY(onDialog([&](TF_DDTK &d) {
             card = d.LabVip->isVisible() && !d.CheckBox1->isVisible() ? d.LabVip->text() : QString();
+            testing::KeepGrab(d, QStringLiteral("dialog-refund-card"));
             d.spb_1Click();
         }, [&] { desk->RefundFromMembers(order); }));
         QCOMPARE(card, QStringLiteral("储值卡"));
