@@ -105,7 +105,7 @@ void RefundDesk::RefundFromTransactions(const SelectedOrder &order, int paymentT
     dialog.exec();
 }
 
-void RefundDesk::RefundFromMembers(const SelectedOrder &order) {
+void RefundDesk::RefundFromMembers(const SelectedOrder &order, bool bossCardList) {
     if (order.IsEmpty()) {
         say(kNoOrderSelected, kShortNoticeSeconds);
         return;
@@ -121,7 +121,8 @@ void RefundDesk::RefundFromMembers(const SelectedOrder &order) {
         }
     }
     TF_DDTK &dialog = Dialog();
-    dialog.PrepareForCard(order, kStoredValueCard);
+    const bool bossCard = bossCardList && Settings().Edition.Edition == kTongwanEdition;
+    dialog.PrepareForCard(order, bossCard ? kBossCard : kStoredValueCard);
     dialog.exec();
 }
 

@@ -28,8 +28,9 @@ public slots:
     // The transactions page's refund button; `paymentTypeIndex` is the list of its last query
     // (0 现金, 1 微信, 2 支付宝, 3 the fourth entry).
     void RefundFromTransactions(const tovan::SelectedOrder &order, int paymentTypeIndex);
-    // The member page's refund button: a card refund.
-    void RefundFromMembers(const tovan::SelectedOrder &order);
+    // The member page's refund button: a card refund; in the 桐湾 edition a boss card one when the
+    // member page shows its boss card list.
+    void RefundFromMembers(const tovan::SelectedOrder &order, bool bossCardList = false);
 
 private:
     bool passwordAccepted();

@@ -2,6 +2,7 @@
 
 #include "cashier/payment/PaymentReplies.h"
 #include "cashier/payment/PaymentRules.h"
+#include "members/MemberExchange.h"
 #include "request/RequestCatalogue.h"
 #include "request/exchange/PrepareReply.h"
 
@@ -97,6 +98,7 @@ RefundOutcome wechat(const Json &r, const RefundInput &input, const QString &now
 }  // namespace
 
 RefundRoute ChooseRefundRoute(const RefundInput &input) {
+    if (input.cardRefund && input.variant && input.cardKind != kStoredValueCard) return RefundRoute::BossCard;
     if (input.cardRefund) return RefundRoute::StoredValue;
     return input.alipay ? RefundRoute::Alipay : RefundRoute::WeChat;
 }
@@ -112,6 +114,10 @@ ExchangeRequest RefundRequest(RefundRoute route, const RefundInput &input, const
     const std::string operatorId = s(OperatorId(session, settings.Station));
     std::string url;
     switch (route) {
+    case RefundRoute::BossCard:
+        // The member exchange refunds the card payment of the order number; the order number
+        // also stands where the exchange expects the member.
+        return MemberRequest(settings.ServiceBase, BossCardRefundBody(session, input.orderNumber, input.orderNumber));
     case RefundRoute::StoredValue:
         url = GetVipRefundUrlstr(signing, s(settings.ServiceBase), s(input.orderNumber), s(session.companyid),
                                  s(session.shopname), operatorId);
@@ -137,6 +143,7 @@ RefundOutcome DecideRefundReply(RefundRoute route, const QString &reply, const R
         return o;
     }
     switch (route) {
+    case RefundRoute::BossCard:
     case RefundRoute::StoredValue:
         return card(*json, input, now);
     case RefundRoute::Alipay:

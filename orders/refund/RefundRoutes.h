@@ -1,5 +1,5 @@
 #pragma once
-// The refund dialog's routes: which one an order takes, its request, and what its reply
+// The refund dialog's four routes: which one an order takes, its request, and what its reply
 // means (the message, whether the dialog closes, the refund receipt's values).
 #include <QString>
 
@@ -13,9 +13,11 @@
 namespace tovan {
 
 inline const QString kRefundNumberMissing = QStringLiteral("商家单号不能为空");
+inline const QString kNoMemberAccountForBossCard = QStringLiteral("没有配置会员账号,无法退老总卡！");
 inline const QString kStoredValueCard = QStringLiteral("储值卡");
+inline const QString kBossCard = QStringLiteral("老总卡");
 
-enum class RefundRoute { StoredValue, Alipay, WeChat };
+enum class RefundRoute { BossCard, StoredValue, Alipay, WeChat };
 
 // What the dialog shows of the order and the cashier's choices.
 struct RefundInput {
@@ -26,13 +28,15 @@ struct RefundInput {
     QString reason;        // empty without a reason list (always in the variant)
     bool cardRefund = false;   // LabVip shown
     bool alipay = false;       // CheckBox1 checked
+    bool variant = false;      // TF_DDTK_twn
 };
 
-// The first that holds: a stored-value card, Alipay, WeChat.
+// The first that holds: a boss card (variant only), a stored-value card, Alipay, WeChat.
 RefundRoute ChooseRefundRoute(const RefundInput &input);
 
-// The request of the route, the reason behind the signed URL percent-encoded as UTF-8
-// so that it stays one parameter's text. Throws InvalidAmount for a WeChat amount that is no number.
+// The request of the route: the member exchange's "qytk" for a boss card; on the signed routes
+// the reason goes behind the signed URL percent-encoded as UTF-8, so that it stays one
+// parameter's text. Throws InvalidAmount for a WeChat amount that is no number.
 ExchangeRequest RefundRequest(RefundRoute route, const RefundInput &input, const SessionInfo &session,
                               const AppSettings &settings, const SigningContext &signing);
 

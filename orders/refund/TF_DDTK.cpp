@@ -172,6 +172,7 @@ tovan::RefundInput TF_DDTK::input() const {
     in.cardRefund = !LabVip->isHidden();
     in.cardKind = in.cardRefund ? LabVip->text() : QString();
     in.alipay = CheckBox1->isChecked();
+    in.variant = variant_;
     if (!variant_ && !ComboBox1->isHidden() && ComboBox1->currentIndex() >= 0) in.reason = ComboBox1->currentText();
     return in;
 }
@@ -184,6 +185,10 @@ void TF_DDTK::spb_1Click() {
         return;
     }
     const tovan::RefundRoute route = tovan::ChooseRefundRoute(in);
+    if (route == tovan::RefundRoute::BossCard && tovan::Session().appid_wx.isEmpty()) {
+        say({tovan::kNoMemberAccountForBossCard});
+        return;
+    }
     tovan::BlockingCall call;
     call.prepare = [&]() -> std::optional<tovan::ExchangeRequest> {
         try {

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "cashier/TF_MAIN.h"
+#include "cashier/payment/PaymentRequests.h"
+#include "members/MemberExchange.h"
 #include "orders/refund/RefundDesk.h"
 #include "orders/refund/TF_DDTK.h"
 #include "platform/SecretStore.h"
@@ -410,6 +412,53 @@ private slots:
         QVERIFY(!reasonShown);
         QCOMPARE(fixture.Service().Requests()[0].params.count("reason"), size_t(0));
         QCOMPARE(query("SELECT state FROM orders WHERE bill = '" + bill.toStdString() + "'"), std::string("REFUND"));
+    }
+
+    // The variant refunds a boss card payment through the member exchange.
+    void variantRefundsABossCardPayment() {
+        Settings().Edition.Edition = kTongwanEdition;
+        desk = std::make_unique<RefundDesk>(*main);
+        CodePaymentInput payment;
+        payment.amount = QStringLiteral("18.00");
+        payment.code = QStringLiteral("8800000000001L");
+        const auto paid = PrepareReply(BlockingExchange()
+                                           .Send(MemberRequest(Settings().ServiceBase, CardPaymentBody(payment, Session())))
+                                           .Text());
+        QVERIFY(paid && paid->contains("out_trade_no"));
+        const QString bill = JsonText(paid->at("out_trade_no"));
+        fixture.Service().ClearRequests();
+        const SelectedOrder order{bill, now(), QStringLiteral("18.00"), QStringLiteral("消费"), {}, {}};
+        QString card;
+        QVERIFY(onDialog([&](TF_DDTK &d) {
+            card = d.LabVip->text();
+            d.spb_1Click();
+        }, [&] { desk->RefundFromMembers(order, true); }));
+        QCOMPARE(card, QStringLiteral("老总卡"));
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("退款成功，退款单号:") + bill});
+        const auto requests = fixture.Service().Requests();
+        QCOMPARE(requests.size(), size_t(1));
+        QCOMPARE(requests[0].method, std::string("qytk"));
+        QCOMPARE(requests[0].params.at("out_trade_no"), bill.toStdString());
+        QCOMPARE(requests[0].params.at("openid"), bill.toStdString());
+        QCOMPARE(requests[0].params.at("storename"), fixture.LoggedIn().shopname.toStdString());
+        QCOMPARE(query("SELECT state FROM orders WHERE bill = '" + bill.toStdString() + "'"), std::string("REFUND"));
+        QCOMPARE(fixture.pdfs.size(), 1);
+        testing::KeepPng(fixture.pdfs[0], QStringLiteral("refund-boss-card"));
+        const QString text = receiptText();
+        QVERIFY(text.contains(QStringLiteral("老总卡")));
+        QVERIFY(text.contains(bill));
+        QVERIFY(!text.contains(QStringLiteral("退款原因:")));
+
+        // Without a member account the boss card cannot be refunded; the dialog stays.
+        fixture.messages.clear();
+        Session().appid_wx.clear();
+        bool stayed = false;
+        QVERIFY(onDialog([&](TF_DDTK &d) {
+            d.spb_1Click();
+            stayed = d.isVisible();
+        }, [&] { desk->RefundFromMembers(order, true); }));
+        QVERIFY(stayed);
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("没有配置会员账号,无法退老总卡！")});
     }
 
     // A reason is one parameter's text: "&total=1" in it changes nothing else of the request.

@@ -44,6 +44,13 @@ TEST(RefundWindow, AnOrderAtTheCutOffMayBeRefunded) {
 }
 
 TEST(RefundRoute, FirstConditionThatHoldsDecides) {
+    RefundInput boss = order(true, false);
+    boss.cardKind = kBossCard;
+    EXPECT_EQ(ChooseRefundRoute(boss), RefundRoute::StoredValue);   // only the variant knows boss cards
+    boss.variant = true;
+    EXPECT_EQ(ChooseRefundRoute(boss), RefundRoute::BossCard);
+    boss.cardKind = kStoredValueCard;
+    EXPECT_EQ(ChooseRefundRoute(boss), RefundRoute::StoredValue);
     EXPECT_EQ(ChooseRefundRoute(order(true, true)), RefundRoute::StoredValue);
     EXPECT_EQ(ChooseRefundRoute(order(false, true)), RefundRoute::Alipay);
     EXPECT_EQ(ChooseRefundRoute(order(false, false)), RefundRoute::WeChat);
