@@ -99,8 +99,7 @@ void TF_CXDD::showEvent(QShowEvent *event) {
 }
 
 void TF_CXDD::FormActivate() {
-    raise();
-    activateWindow();
+    tovan::BringProgramToFront(this);
     // Typing or scanning replaces the prefilled order number.
     E_BILL->setFocus();
     E_BILL->selectAll();

@@ -137,8 +137,7 @@ void TF_DDTK::showEvent(QShowEvent *event) {
 }
 
 void TF_DDTK::FormActivate() {
-    raise();
-    activateWindow();
+    tovan::BringProgramToFront(this);
     if (variant_) return;
     const QStringList &reasons = tovan::Settings().RefundReasons;
     ComboBox1->clear();
