@@ -468,7 +468,9 @@ private slots:
         fixture.Service().ClearRequests();
         QVERIFY(refundFromList({bill, now(), QStringLiteral("32.50"), QStringLiteral("支付成功"), {}, {}}, 1));
         QVERIFY(fixture.Texts().first().startsWith(QStringLiteral("退款成功，退款单号:")));
-        const auto &p = fixture.Service().Requests()[0].params;
+        const auto requests = fixture.Service().Requests();
+        QCOMPARE(requests.size(), size_t(1));
+        const auto &p = requests[0].params;
         QCOMPARE(p.at("reason"), std::string("顾客&total=1"));
         QCOMPARE(p.at("total"), std::string("3250"));
         QCOMPARE(query("SELECT reason FROM refunds WHERE bill = '" + bill.toStdString() + "'"), std::string("顾客&total=1"));
@@ -476,27 +478,35 @@ private slots:
 
     // The window fails closed: without the cut-off no refund is made, and the error is shown.
     void timeServiceDownRefusesTheRefund_data() {
-        QTest::addColumn<bool>("unreachable");
-        QTest::newRow("nothing listening") << true;
-        QTest::newRow("connection reset") << false;
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("nothing listening") << QStringLiteral("unreachable");
+        QTest::newRow("connection reset") << QStringLiteral("reset");
+        QTest::newRow("empty answer") << QStringLiteral("empty");
     }
     void timeServiceDownRefusesTheRefund() {
-        QFETCH(bool, unreachable);
+        QFETCH(QString, failure);
         Session().key_zfb = QStringLiteral("1");
         fixture.Touch(QStringLiteral("TKSJ.KVX"));
-        if (unreachable)
+        if (failure == QStringLiteral("unreachable"))
             Settings().Deploy.service.timeHost = "http://127.0.0.1:1";
         else
-            fixture.Service().AddFault({"/time.php", Fault::Kind::ResetBeforeBody, 1});
+            fixture.Service().AddFault({"/time.php",
+                                        failure == QStringLiteral("reset") ? Fault::Kind::ResetBeforeBody
+                                                                           : Fault::Kind::EmptyBody,
+                                        1});
         const SelectedOrder order{QStringLiteral("88880001SDEMO0002"), now(), QStringLiteral("58.50"),
                                   QStringLiteral("支付成功"), {}, {}};
         QVERIFY(!refundFromList(order, 1));
         QCOMPARE(fixture.messages.size(), 1);
-        QCOMPARE(fixture.messages[0].seconds, 15);
-        if (unreachable)
-            QVERIFY2(!fixture.messages[0].text.isEmpty(), "the transport error is shown");
-        else
-            QCOMPARE(fixture.messages[0].text, QStringLiteral("Connection Closed Gracefully."));
+        if (failure == QStringLiteral("empty")) {
+            QCOMPARE(fixture.messages[0].text, QStringLiteral("获取不到响应数据"));
+        } else {
+            QCOMPARE(fixture.messages[0].seconds, 15);
+            if (failure == QStringLiteral("unreachable"))
+                QVERIFY2(!fixture.messages[0].text.isEmpty(), "the transport error is shown");
+            else
+                QCOMPARE(fixture.messages[0].text, QStringLiteral("Connection Closed Gracefully."));
+        }
         QCOMPARE(query("SELECT state FROM orders WHERE bill = '88880001SDEMO0002'"), std::string("SUCCESS"));
         QVERIFY(!main->Busy());
     }
