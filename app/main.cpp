@@ -11,6 +11,8 @@
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
+#include "settings/PasswordPage.h"
+#include "settings/SettingsPage.h"
 #include "transactions/TransactionsPage.h"
 
 #include <QApplication>
@@ -84,6 +86,8 @@ int main(int argc, char **argv) {
             auto *refunds = new tovan::RefundDesk(*mainWindow, mainWindow);
             QObject::connect(transactions, &tovan::TransactionsPage::RefundRequested, refunds,
                              &tovan::RefundDesk::RefundFromTransactions);
+            mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
+            mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();

@@ -1,6 +1,7 @@
 // tovan-refund-password FOLDER: reads the refund password from the first line of standard
 // input and writes the program folder's TKMM.KVX in the protected form the settings page
-// writes, for the user who runs it. Installations and the demo set their refund password with it.
+// writes, for the user who runs it. The demo and the end-to-end runs set their refund password
+// with it; at a till the settings page sets it.
 #include <QCoreApplication>
 #include <QTextStream>
 
