@@ -7,6 +7,7 @@
 #include "session/TF_LOGO.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
+#include "orders/refund/RefundDesk.h"
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
@@ -80,7 +81,11 @@ int main(int argc, char **argv) {
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
             // The pages read the session (the cashier page its coupon tag), so they join after the login.
             mainWindow->AddPage(new tovan::CashierPage(*mainWindow));
-            mainWindow->AddPage(new tovan::TransactionsPage(*mainWindow));
+            auto *transactions = new tovan::TransactionsPage(*mainWindow);
+            mainWindow->AddPage(transactions);
+            auto *refunds = new tovan::RefundDesk(*mainWindow, mainWindow);
+            QObject::connect(transactions, &tovan::TransactionsPage::RefundRequested, refunds,
+                             &tovan::RefundDesk::RefundFromTransactions);
             mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
             mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
         }

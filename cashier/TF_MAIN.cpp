@@ -228,6 +228,15 @@ bool TF_MAIN::Request(WorkerCall call, int timeoutTicks) {
     return StartWorker(requestWindow(timeoutTicks), this, std::move(call));
 }
 
+bool TF_MAIN::BlockingRequest(BlockingCall call, int timeoutTicks) {
+    call.prepare = [prepare = std::move(call.prepare), timeoutTicks] {
+        auto request = prepare();
+        if (request) request->limits.Outlast((timeoutTicks + 2) * 1000);
+        return request;
+    };
+    return SendBlocking(requestWindow(timeoutTicks), *exchange_, call);
+}
+
 bool TF_MAIN::PaymentRequest(const QString &caption, const BlockingCall &call) {
     // The payment progress gives up first, with its reminder to check the order.
     BlockingCall outlasted = call;

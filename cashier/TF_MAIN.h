@@ -46,6 +46,7 @@ public:
     void ResetProgress() override;
     void SetPaymentProgressDisplay(PaymentProgressDisplay display) override;
     bool Request(tovan::WorkerCall call, int timeoutTicks = tovan::kDefaultRequestTimeout) override;
+    bool BlockingRequest(tovan::BlockingCall call, int timeoutTicks = tovan::kDefaultRequestTimeout) override;
     bool PaymentRequest(const QString &caption, const tovan::BlockingCall &call) override;
     tovan::BlockingExchange &Exchange() override { return *exchange_; }
     tovan::PrintLayouts &Layouts() override { return *layouts_; }

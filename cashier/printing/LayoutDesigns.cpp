@@ -82,7 +82,7 @@ std::unique_ptr<Report> DesignPaymentReceipt80() {
 std::unique_ptr<Report> DesignPaymentReceipt58() {
     auto report = std::make_unique<Report>(QStringLiteral("QuickRep58"), kPage58Payment);
     const int w = report->pageWidthPixels();
-    titleBand(*report, QStringLiteral("QRBand4"), QStringLiteral("Title"), kPaymentTitle, font(21, true),
+    titleBand(*report, QStringLiteral("QRBand4"), QStringLiteral("QRL_TITLE2"), kPaymentTitle, font(21, true),
               QStringLiteral("QRL_SHOP2"), font(15, true));
     auto &detail = report->addBand(QStringLiteral("QRBand5"), BandKind::Detail, 240);
     const auto c = font(12), n = font(11), way = font(15), cashier = font(13);

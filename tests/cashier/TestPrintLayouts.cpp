@@ -206,6 +206,27 @@ private slots:
         QVERIFY(!next.contains(QStringLiteral("(补单)")));
     }
 
+    // The 58 mm receipt's title is fixed for payments and changes only for one reprint.
+    void paymentReprintTitleOnBothWidths_data() {
+        QTest::addColumn<QString>("printFormat");
+        QTest::newRow("80 mm") << QString();
+        QTest::newRow("58 mm") << QStringLiteral("1");
+    }
+    void paymentReprintTitleOnBothWidths() {
+        QFETCH(QString, printFormat);
+        auto layouts = makeLayouts(printFormat);
+        PaymentReceiptValues payment = wechatPayment();
+        payment.reprint = true;
+        layouts->FillPaymentReceipt(payment);
+        QVERIFY(PdfText(layouts->PaymentReceipt(), *dir, QStringLiteral("reprint")).contains(kPaymentReprintTitle));
+        const QString next = PdfText(layouts->PaymentReceipt(), *dir, QStringLiteral("next"));
+        QVERIFY(next.contains(kPaymentTitle));
+        QVERIFY(!next.contains(QStringLiteral("(补单)")));
+        layouts->FillPaymentReceipt(payment);
+        layouts->FillPaymentReceipt(wechatPayment());
+        QVERIFY(!PdfText(layouts->PaymentReceipt(), *dir, QStringLiteral("normal")).contains(QStringLiteral("(补单)")));
+    }
+
     void paymentAndRechargeReprintTitles() {
         auto layouts = makeLayouts(QString());
         PaymentReceiptValues payment = wechatPayment();
