@@ -1,9 +1,8 @@
 #include "cashier/payment/PaymentRules.h"
 
-#include <QSet>
-
 #include <cstdlib>
-#include <mutex>
+
+#include "session/OrderNumbers.h"
 
 namespace tovan {
 
@@ -55,24 +54,7 @@ QString UndiscountedAmount(const QString &text) {
 }
 
 QString NextOrderNumber(const LinkTables &tables, const QDateTime &now) {
-    static std::mutex mutex;
-    static QString second;
-    static QSet<QString> given;
-    const QString time = now.toString(QStringLiteral("yyyyMMddhhmmss"));
-    const std::lock_guard lock(mutex);
-    if (time != second) {
-        second = time;
-        given.clear();
-    }
-    QString number;
-    // The suffix space is large, so a few draws suffice; the bound only keeps a broken random
-    // source from looping.
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        number = time + QString::fromStdString(UniqueSuffix(tables));
-        if (!given.contains(number)) break;
-    }
-    given.insert(number);
-    return number;
+    return UniqueInSecond(now.toString(QStringLiteral("yyyyMMddhhmmss")), tables, now);
 }
 
 QString PaymentDescription(const SessionInfo &session, const QString &orderNumber) {
