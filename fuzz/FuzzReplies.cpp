@@ -1,0 +1,55 @@
+// Every reply decision of the terminal on any bytes a service could send: no crash, and a reply
+// that decides "paid" never gives a negative or overflowed amount.
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "cashier/CashierPageSetup.h"
+#include "cashier/payment/PayWaitDecision.h"
+#include "cashier/payment/PaymentReplies.h"
+#include "request/TextCodec.h"
+#include "request/exchange/PrepareReply.h"
+#include "session/LoginReply.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool Amount(const QString &text) {
+    return !text.startsWith(QLatin1Char('-')) && text.size() <= 20;
+}
+
+void CheckPaid(const tovan::ReplyDecision &d) {
+    if (d.outcome != tovan::ReplyOutcome::Paid) return;
+    Check(Amount(d.receipt.orderAmount));
+    Check(Amount(d.receipt.merchantReceived));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char *>(data), size);
+    const QString reply = QString::fromStdString(tovan::ReplyBytesToUtf8(bytes));
+    if (const auto json = tovan::PrepareReply(reply)) {
+        tovan::JsonText(*json);
+        tovan::MemberText(*json, "total_fee");
+    }
+    tovan::PrepareReply(reply, '[');
+    CheckPaid(tovan::DecideWeChatReply(reply, 2));
+    CheckPaid(tovan::DecideAlipayReply(reply, 2));
+    CheckPaid(tovan::DecideCardReply(reply, 2));
+    CheckPaid(tovan::DecidePaymentTypeReply(reply, QStringLiteral("1")));
+    const tovan::PollDecision poll = tovan::decidePoll(reply);
+    if (poll.outcome == tovan::PollOutcome::Paid) Check(Amount(poll.receipt.orderAmount));
+    tovan::decideClose(reply);
+    tovan::EvaluateLoginReply(reply, QStringLiteral("1001"));
+    tovan::EvaluateVersionReply(reply, QStringLiteral("1.0.56"));
+    tovan::MaskedReplyForLog(reply);
+    tovan::DecideCoupons(reply);
+    tovan::DecideInvoiceTypes(reply);
+    return 0;
+}
