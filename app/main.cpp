@@ -10,6 +10,7 @@
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
+#include "transactions/TransactionsPage.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -77,6 +78,7 @@ int main(int argc, char **argv) {
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
             // The pages read the session (the cashier page its coupon tag), so they join after the login.
             mainWindow->AddPage(new tovan::CashierPage(*mainWindow));
+            mainWindow->AddPage(new tovan::TransactionsPage(*mainWindow));
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();

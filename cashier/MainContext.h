@@ -56,6 +56,9 @@ public:
     virtual void ShowPage(const QString &name) = 0;
     // Hides the program behind the floating logo.
     virtual void HideBehindLogo() = 0;
+    // Starts or stops the timer that brings the program to the front (the recharge window stops
+    // it while it is open).
+    virtual void SetBringToFrontRunning(bool running) = 0;
 };
 
 // A page of the main window, registered with the frame under its objectName (pl1, pl5, …).

@@ -227,7 +227,14 @@ bool TF_MAIN::Request(WorkerCall call, int timeoutTicks) {
 }
 
 bool TF_MAIN::PaymentRequest(const QString &caption, const BlockingCall &call) {
-    return SendBlocking(paymentWindow(caption), *exchange_, call);
+    // The payment progress gives up first, with its reminder to check the order.
+    BlockingCall outlasted = call;
+    outlasted.prepare = [&call] {
+        std::optional<ExchangeRequest> request = call.prepare();
+        if (request) request->limits.Outlast(kPaymentTimeoutMs);
+        return request;
+    };
+    return SendBlocking(paymentWindow(caption), *exchange_, outlasted);
 }
 
 // --- navigation ---

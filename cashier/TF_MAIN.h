@@ -56,6 +56,7 @@ public:
     void SetLastBillNumber(const QString &bill) override { lastBillNumber_ = bill; }
     void ShowPage(const QString &name) override;
     void HideBehindLogo() override;
+    void SetBringToFrontRunning(bool running) override { running ? TimGetFrom->start() : TimGetFrom->stop(); }
 
     // --- navigation bar ---
     QWidget *Pan_TOP;

@@ -9,6 +9,7 @@ TRadioGroup::TRadioGroup(const QString &title, const QString &name, QWidget *par
     : QGroupBox(title, parent), buttons_(new QButtonGroup(this)), grid_(new QGridLayout(this)) {
     setObjectName(name);
     buttons_->setExclusive(true);
+    connect(buttons_, &QButtonGroup::idClicked, this, &TRadioGroup::Click);
 }
 
 void TRadioGroup::SetItems(const QStringList &items, int columns) {

@@ -19,6 +19,10 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
+signals:
+    // The cashier chose an item.
+    void Click(int index);
+
 private:
     QButtonGroup *buttons_;
     QGridLayout *grid_;

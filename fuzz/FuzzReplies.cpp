@@ -19,14 +19,19 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
+// A computed amount: never negative, never beyond the fen range.
 bool Amount(const QString &text) {
     return !text.startsWith(QLatin1Char('-')) && text.size() <= 20;
 }
 
-void CheckPaid(const tovan::ReplyDecision &d) {
+void CheckWeChat(const tovan::ReplyDecision &d) {
     if (d.outcome != tovan::ReplyOutcome::Paid) return;
-    Check(Amount(d.receipt.orderAmount));
-    Check(Amount(d.receipt.merchantReceived));
+    Check(Amount(d.receipt.orderAmount) && Amount(d.receipt.discountValue) && Amount(d.receipt.paidValue));
+}
+
+void CheckAlipay(const tovan::ReplyDecision &d) {
+    if (d.outcome != tovan::ReplyOutcome::Paid) return;
+    Check(Amount(d.receipt.merchantDiscount) && Amount(d.receipt.discountValue));
 }
 
 }  // namespace
@@ -39,12 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         tovan::MemberText(*json, "total_fee");
     }
     tovan::PrepareReply(reply, '[');
-    CheckPaid(tovan::DecideWeChatReply(reply, 2));
-    CheckPaid(tovan::DecideAlipayReply(reply, 2));
-    CheckPaid(tovan::DecideCardReply(reply, 2));
-    CheckPaid(tovan::DecidePaymentTypeReply(reply, QStringLiteral("1")));
+    CheckWeChat(tovan::DecideWeChatReply(reply, 2));
+    CheckAlipay(tovan::DecideAlipayReply(reply, 2));
+    tovan::DecideCardReply(reply, 2);
+    tovan::DecidePaymentTypeReply(reply, QStringLiteral("1"));
     const tovan::PollDecision poll = tovan::decidePoll(reply);
-    if (poll.outcome == tovan::PollOutcome::Paid) Check(Amount(poll.receipt.orderAmount));
+    if (poll.outcome == tovan::PollOutcome::Paid)
+        Check(Amount(poll.receipt.orderAmount) && Amount(poll.receipt.discountValue) && Amount(poll.receipt.paidValue));
     tovan::decideClose(reply);
     tovan::EvaluateLoginReply(reply, QStringLiteral("1001"));
     tovan::EvaluateVersionReply(reply, QStringLiteral("1.0.56"));

@@ -1,5 +1,7 @@
 #include "session/TF_INPUTBOX.h"
 
+#include "session/tF_dialogbox.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -46,6 +48,7 @@ void TF_INPUTBOX::showEvent(QShowEvent *event) {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->size().width() / 2 - width() / 2, screen->size().height() / 2 - height() / 2);
     QDialog::showEvent(event);
+    tovan::BringProgramToFront(this);
 }
 
 void TF_INPUTBOX::keyPressEvent(QKeyEvent *event) {

@@ -61,8 +61,7 @@ void TF_exit::showEvent(QShowEvent *event) {
 }
 
 void TF_exit::FormActivate() {
-    raise();
-    activateWindow();
+    tovan::BringProgramToFront(this);
 }
 
 void TF_exit::SpeedButton1Click() {

@@ -237,7 +237,16 @@ void BringProgramToFront(QWidget *window) {
         if (top->isVisible() && top->isMinimized())
             top->showNormal();
     window->raise();
-    window->activateWindow();
+    // Without a window manager nothing keeps a dialog above the window just raised: the
+    // program's open dialogs go back on top of it, the modal one last, which keeps the keyboard.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != window && top->isVisible() && top->windowType() == Qt::Dialog)
+            top->raise();
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != window)
+        modal->raise();
+    QWidget *keyboard = modal ? modal : window;
+    keyboard->activateWindow();
 }
 
 }  // namespace tovan

@@ -80,7 +80,9 @@ void InstallMessageBoxForNotices();
 void ApplyStandardTitle(QWidget *window);
 QString StandardTitle();
 
-// Brings the program's windows back from the taskbar and to the top.
+// Brings the program's windows back from the taskbar and to the top: `window` first, then every
+// open dialog of the program above it, the modal one last with the keyboard. Every dialog calls
+// it when it is shown, and the main window's bring-to-front goes through it.
 void BringProgramToFront(QWidget *window);
 
 }  // namespace tovan

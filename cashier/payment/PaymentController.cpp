@@ -4,8 +4,10 @@
 #include "cashier/payment/PaymentRequests.h"
 #include "cashier/payment/TF_JFBZ.h"
 #include "cashier/payment/TF_PAYWAIT.h"
+#include "cashier/payment/TF_WJDD.h"
 #include "cashier/payment/UnreadableReplyLog.h"
 #include "cashier/printing/ReportPrinter.h"
+#include "cashier/payment/FollowUpDecision.h"
 #include "request/Money.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
@@ -21,6 +23,8 @@ namespace tovan {
 namespace {
 
 constexpr int kPaymentTypeNoticeSeconds = 1;
+// Enough of a reply to tell what the service said about the order.
+constexpr int kJournalNoteLength = 300;
 
 QString couponStyle(bool selected) {
     const QColor c = selected ? kCouponSelectedColour : kCouponColour;
@@ -35,7 +39,10 @@ void setStyleIfChanged(QWidget *widget, const QString &style) {
 }  // namespace
 
 PaymentController::PaymentController(PaymentControls controls, MainContext &host, QObject *parent)
-    : QObject(parent), c_(std::move(controls)), host_(host), coupons_(Session().goodstag) {
+    : QObject(parent), c_(std::move(controls)), host_(host), coupons_(Session().goodstag),
+      followUp_(new PaymentFollowUp(journal_, host.Window(), this)) {
+    // A follow-up query waits while a payment or a wait is under way.
+    followUp_->SetHold([this] { return host_.Busy() || (payWait_ && payWait_->isVisible()); });
     for (int i = 0; i < kCouponRows; ++i) {
         const auto index = static_cast<size_t>(i);
         c_.Goods[index]->installEventFilter(this);
@@ -123,7 +130,7 @@ bool PaymentController::amountRefused(const QString &amount) {
     return true;
 }
 
-std::optional<ExchangeRequest> PaymentController::prepareCodePayment(PaymentWay &way) {
+std::optional<ExchangeRequest> PaymentController::prepareCodePayment(PaymentWay &way, QString &journalBill) {
     const QString amount = c_.Edit1->text().trimmed();
     if (amountRefused(amount)) return std::nullopt;
     const QString code = c_.Edit2->text().trimmed();
@@ -161,21 +168,34 @@ std::optional<ExchangeRequest> PaymentController::prepareCodePayment(PaymentWay 
     }
     if (!request.billNumber.isEmpty()) host_.SetLastBillNumber(request.billNumber);
     way = request.way;
+    if (way == PaymentWay::WeChat || way == PaymentWay::Alipay) {
+        // A payment the journal cannot hold is one nobody could follow up: it is not sent.
+        if (!recordPayment(request, amount)) return std::nullopt;
+        journalBill = request.billNumber;
+    }
     return request.request;
 }
 
 void PaymentController::btn_closeClick() {
     PaymentWay way = PaymentWay::WeChat;
+    QString journalBill;
+    // Nothing learnt (the request dropped from outside) leaves the outcome unknown.
+    JournalState state = JournalState::Unknown;
+    QString note;
     BlockingCall call;
-    call.prepare = [this, &way] { return prepareCodePayment(way); };
-    call.failed = [this](const QString &error) {
+    call.prepare = [this, &way, &journalBill] { return prepareCodePayment(way, journalBill); };
+    call.failed = [this, &note](const QString &error) {
+        note = error;
+        // A request dropped by the payment time-out or by the cashier has been spoken of already.
         if (error.contains(ConnectionClosedText()))
             message(kPaymentInterruptedText);
-        else
+        else if (error != CanceledText())
             message(error, ErrorNoticeSeconds);
         clearInputs();
     };
-    call.replied = [this, &way](const QString &reply) {
+    call.replied = [this, &way, &state, &note](const QString &reply) {
+        state = StateAfterReply(way, reply);
+        note = reply.left(kJournalNoteLength);
         coupons_.Clear();
         showCoupons();
         if (reply.isEmpty()) {
@@ -191,6 +211,69 @@ void PaymentController::btn_closeClick() {
         clearInputs();
     };
     host_.PaymentRequest(kPaymentCaption, call);
+    if (!journalBill.isEmpty()) learnt(journalBill, state, note);
+}
+
+bool PaymentController::journalReady() {
+    if (journal_.IsOpen() || journal_.Open(host_.Folder().Path())) return true;
+    message(kJournalUnavailableText + journal_.Error());
+    return false;
+}
+
+bool PaymentController::recordPayment(const PaymentRequest &request, const QString &amount) {
+    if (!journalReady()) return false;
+    JournalEntry entry;
+    entry.billNumber = request.billNumber;
+    entry.way = request.way;
+    entry.fen = YuanToFen(amount.toStdString());
+    entry.started = QDateTime::currentDateTime();
+    entry.cashier = Session().LoginName;
+    if (journal_.Record(entry)) return true;
+    message(kJournalUnavailableText + journal_.Error());
+    journal_.Close();
+    return false;
+}
+
+void PaymentController::learnt(const QString &billNumber, JournalState state, const QString &note) {
+    journal_.SetState(billNumber, state, note);
+    if (Settled(state)) {
+        followUp_->Drop(billNumber);
+        return;
+    }
+    if (state != JournalState::Unknown || followUp_->Following(billNumber)) return;
+    if (const auto entry = journal_.Find(billNumber)) {
+        prepareFollowUp();
+        followUp_->Follow(*entry, true);
+    }
+}
+
+void PaymentController::prepareFollowUp() {
+    const AppSettings &settings = Settings();
+    const SessionInfo &session = Session();
+    followUp_->Prepare({RequestSigning(settings), settings.ServiceBase, settings.AlipayBase, session.mchid_wx,
+                        session.appid_zfb, session.appsecret_zfb, session.printmod,
+                        [this](const PaymentReceiptValues &values) { return host_.Layouts().PrintPaymentReceipt(values); }});
+}
+
+void PaymentController::SessionStarted() {
+    prepareFollowUp();
+    if (!journal_.IsOpen() && !journal_.Open(host_.Folder().Path())) {
+        message(kJournalUnavailableText + journal_.Error());
+        return;
+    }
+    bool earlier = false;
+    for (const JournalEntry &entry : journal_.Unsettled()) {
+        if (followUp_->Following(entry.billNumber)) continue;
+        followUp_->Follow(entry, false);
+        earlier = true;
+    }
+    if (!earlier) return;
+    if (!unsettled_) unsettled_ = new TF_WJDD(journal_, *followUp_, &host_.Window());
+    if (unsettled_->Refill()) unsettled_->show();
+}
+
+TF_WJDD *PaymentController::UnsettledList() const {
+    return unsettled_;
 }
 
 void PaymentController::spd_fkfs1Click() {
@@ -329,7 +412,8 @@ void PaymentController::openPayWait(const QString &billNumber) {
     if (!payWait_) payWait_ = new TF_PAYWAIT(&host_.Window());
     const AppSettings &settings = Settings();
     payWait_->Prepare({RequestSigning(settings), settings.ServiceBase, Session().mchid_wx, Session().printmod,
-                       [this](const PaymentReceiptValues &values) { return host_.Layouts().PrintPaymentReceipt(values); }});
+                       [this](const PaymentReceiptValues &values) { return host_.Layouts().PrintPaymentReceipt(values); },
+                       [this, billNumber](JournalState state, const QString &note) { learnt(billNumber, state, note); }});
     payWait_->LAB_SHOW1->setText(kWaitingForPassword);
     payWait_->BILLNO->setText(billNumber);
     // Modal to the program; the opener has nothing left to do once it is on screen.

@@ -14,12 +14,16 @@
 
 #include "cashier/MainContext.h"
 #include "cashier/payment/CouponSelection.h"
+#include "cashier/payment/PaymentFollowUp.h"
+#include "cashier/payment/PaymentJournal.h"
+#include "cashier/payment/PaymentRequests.h"
 #include "cashier/payment/PaymentReplies.h"
 #include "cashier/payment/PaymentRules.h"
 #include "cashier/printing/ReceiptValues.h"
 
 class TF_JFBZ;
 class TF_PAYWAIT;
+class TF_WJDD;
 
 namespace tovan {
 
@@ -57,6 +61,13 @@ public:
     const CouponSelection &Coupons() const { return coupons_; }
     TF_PAYWAIT *PayWait() const;
 
+    // After a login: opens the journal (or says why it cannot, and code payments wait until it
+    // can), follows up what an earlier run left unsettled and lists it.
+    void SessionStarted();
+    PaymentJournal &Journal() { return journal_; }
+    PaymentFollowUp &FollowUp() { return *followUp_; }
+    TF_WJDD *UnsettledList() const;
+
     // After a cash or bank-card payment without the custom payment types: the invoice QR prompt
     // with the trade number, the amount and the invoice type id. Unset: nothing is shown.
     using InvoiceQrPrompt = std::function<void(const QString &, const QString &, const QString &)>;
@@ -77,7 +88,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::optional<ExchangeRequest> prepareCodePayment(PaymentWay &way);
+    // `journalBill`: the journal's entry of the payment, when it has one.
+    std::optional<ExchangeRequest> prepareCodePayment(PaymentWay &way, QString &journalBill);
     void payByType(const QString &methodId, bool points);
     void showCoupons();
     void clearInputs();
@@ -85,6 +97,12 @@ private:
     void finishPaid(const ReplyDecision &decision);
     void printReceipt(const PaymentReceiptValues &values);
     void openPayWait(const QString &billNumber);
+    // Opens the journal when it is not; false (having said why) when it cannot be written.
+    bool journalReady();
+    bool recordPayment(const PaymentRequest &request, const QString &amount);
+    // The payment's outcome as far as its own reply tells; an unknown one is followed up.
+    void learnt(const QString &billNumber, JournalState state, const QString &note);
+    void prepareFollowUp();
     // False when no QR picture could be made: the points payment then stops.
     bool printPointsSlip(const QString &billNumber, const QString &amount, const QString &remark);
     void show(const Notice &notice);
@@ -96,6 +114,9 @@ private:
     InvoiceQrPrompt invoiceQrPrompt_;
     QPointer<TF_PAYWAIT> payWait_;
     QPointer<TF_JFBZ> pointsRemark_;
+    PaymentJournal journal_;
+    PaymentFollowUp *followUp_;
+    QPointer<TF_WJDD> unsettled_;
 };
 
 }  // namespace tovan

@@ -167,13 +167,14 @@ ReplyDecision DecideAlipayReply(const QString &reply, int successSeconds) {
     r.merchantOrderNumber = TextMember(*json, "out_trade_no");
     r.transactionNumber = TextMember(*json, "trade_no");
     r.paymentWay = QStringLiteral("支付宝");
-    r.orderAmount = FenText(total);
+    // The amounts themselves print as the service wrote them ("12.30"); only differences are computed.
+    r.orderAmount = TextMember(*json, "total_amount");
     r.merchantDiscount = FenText(total - received);
-    r.merchantReceived = FenText(received);
+    r.merchantReceived = TextMember(*json, "receipt_amount");
     r.discountCaption = QStringLiteral("支付宝优惠:");
     r.discountValue = FenText(received - paid);
     r.paidCaption = QStringLiteral("用户实付:");
-    r.paidValue = FenText(paid);
+    r.paidValue = TextMember(*json, "buyer_pay_amount");
     return d;
 }
 
@@ -225,7 +226,7 @@ ReplyDecision DecidePaymentTypeReply(const QString &reply, const QString &method
     d.outcome = ReplyOutcome::Paid;
     d.tradeNumber = TextMember(*json, "trade_no");
     d.totalAmount = TextMember(*json, "total_amount");
-    const QString total = FenText(*totalAmount);
+    const QString total = d.totalAmount;
     PaymentReceiptValues &r = d.receipt;
     r.tradeTime = TextMember(*json, "time_end");
     r.merchantOrderNumber = d.tradeNumber;

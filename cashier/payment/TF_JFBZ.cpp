@@ -44,7 +44,7 @@ QString TF_JFBZ::Remark(const QString &amount) {
 
 void TF_JFBZ::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    raise();
+    tovan::BringProgramToFront(this);
 }
 
 void TF_JFBZ::SpeedButton1Click() {

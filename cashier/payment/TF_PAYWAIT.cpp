@@ -7,6 +7,7 @@
 #include "session/tF_dialogbox.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -78,7 +79,7 @@ void TF_PAYWAIT::showEvent(QShowEvent *event) {
 }
 
 void TF_PAYWAIT::FormActivate() {
-    raise();
+    tovan::BringProgramToFront(this);
     update();
     transactionId_.clear();
     busy_ = false;
@@ -113,6 +114,7 @@ void TF_PAYWAIT::Timer1Timer() {
             break;
         case tovan::PollOutcome::Stop:
             stopPolling();
+            learnt(tovan::JournalState::Ended, LAB_SHOW1->text());
             break;
         case tovan::PollOutcome::Close:
             getTIMEOUT(bill, d.closeReason);
@@ -133,8 +135,13 @@ void TF_PAYWAIT::stopPolling() {
     Timer1->stop();
 }
 
+void TF_PAYWAIT::learnt(tovan::JournalState state, const QString &note) {
+    if (setup_.learnt) setup_.learnt(state, note);
+}
+
 void TF_PAYWAIT::paid(const tovan::PaymentReceiptValues &receipt, const QString &transactionId) {
     transactionId_ = transactionId;
+    learnt(tovan::JournalState::Paid, transactionId);
     close();
     Timer1->stop();
     tovan::ShowMessageBox(QStringLiteral("用户微信支付订单成功，订单号:") + transactionId_, 1, kPaidNoticeSeconds,
@@ -167,6 +174,11 @@ void TF_PAYWAIT::TimerClosePauseTimer() {
             setup_.signing, setup_.serviceBase.toStdString(), closeBill_.toStdString(), setup_.merchantId.toStdString())));
     };
     call.replied = [this](const QString &reply) { closeAnswered(reply); };
+    // A close that does not go through leaves the order open: it is followed up by itself.
+    call.failed = [this](const QString &error) {
+        learnt(tovan::JournalState::Unknown, error);
+        tovan::ShowMessageBox(error, 1, tovan::ErrorNoticeSeconds, this);
+    };
     tovan::SendBlocking(requestWindow(), *exchange_, call);
     exchange_->Abort();
 }
@@ -183,6 +195,7 @@ tovan::RequestWindow TF_PAYWAIT::requestWindow() {
 void TF_PAYWAIT::closeAnswered(const QString &reply) {
     switch (tovan::decideClose(reply)) {
     case tovan::CloseOutcome::Closed:
+        learnt(tovan::JournalState::Closed, closeMessage_);
         close();
         if (!closeMessage_.isEmpty()) tovan::ShowMessageBox(closeMessage_, 1, 0, parentWidget());
         break;
@@ -191,14 +204,18 @@ void TF_PAYWAIT::closeAnswered(const QString &reply) {
         spd_cxClick();
         break;
     case tovan::CloseOutcome::AskToQuery:
+        learnt(tovan::JournalState::Unknown, reply);
         tovan::ShowMessageBox(tovan::kAskToQuery, 1, 0, this);
         break;
     case tovan::CloseOutcome::Nothing:
+        learnt(tovan::JournalState::Unknown, reply);
         break;
     }
 }
 
 void TF_PAYWAIT::spd_cxClick() {
+    // During the pause before the close, nothing may go out beside the close.
+    if (TimerClosePause->isActive()) return;
     if (Timer1->isActive()) {
         tovan::ShowMessageBox(tovan::kAlreadyPolling, 1, 0, this);
         return;
@@ -208,6 +225,7 @@ void TF_PAYWAIT::spd_cxClick() {
 }
 
 void TF_PAYWAIT::spd_qxClick() {
+    if (TimerClosePause->isActive()) return;
     if (!Timer1->isActive()) {
         close();
         return;
@@ -216,7 +234,27 @@ void TF_PAYWAIT::spd_qxClick() {
     if (answer != 2) counter_ = tovan::kCancelCounter;
 }
 
+void TF_PAYWAIT::hideEvent(QHideEvent *event) {
+    // A hidden wait polls nothing: no order is queried that nobody watches.
+    Timer1->stop();
+    QDialog::hideEvent(event);
+}
+
+void TF_PAYWAIT::keyPressEvent(QKeyEvent *event) {
+    // The wait ends only when the order is paid, ended or closed: Escape does nothing here.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TF_PAYWAIT::closeEvent(QCloseEvent *event) {
+    // Nor does the window system's close (Alt+F4 under a window manager).
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
     // A close-order already under way still goes out, so a cancelled order cannot be paid later.
     Timer1->stop();
     busy_ = false;

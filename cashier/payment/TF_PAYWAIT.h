@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "request/exchange/RequestPattern.h"
+#include "cashier/payment/PaymentJournal.h"
 #include "cashier/printing/ReceiptValues.h"
 #include "request/Signing.h"
 
@@ -24,6 +25,9 @@ public:
         QString printmod;        // "0": no receipt
         // Fills and prints the payment receipt; empty on success, else the error text.
         std::function<QString(const tovan::PaymentReceiptValues &)> printReceipt;
+        // What the wait learnt of the order, for the journal: paid, closed, ended on the service,
+        // or unknown (a close that failed or was refused).
+        std::function<void(tovan::JournalState, const QString &note)> learnt;
     };
 
     explicit TF_PAYWAIT(QWidget *parent = nullptr);
@@ -53,7 +57,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Close-order: stops polling at once; the close itself follows after the pause.
@@ -62,6 +68,7 @@ private:
     tovan::RequestWindow requestWindow();
     void closeAnswered(const QString &reply);
     void paid(const tovan::PaymentReceiptValues &receipt, const QString &transactionId);
+    void learnt(tovan::JournalState state, const QString &note);
 
     Setup setup_;
     std::unique_ptr<tovan::BlockingExchange> exchange_;

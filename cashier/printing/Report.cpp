@@ -56,6 +56,11 @@ void ReportBand::addRule(int y) {
     items_.push_back(std::make_unique<ReportRule>(QString(), y));
 }
 
+ReportRule &ReportBand::addRule(const QString &name, int y) {
+    items_.push_back(std::make_unique<ReportRule>(name, y));
+    return static_cast<ReportRule &>(*items_.back());
+}
+
 ReportItem *ReportBand::find(const QString &name) const {
     for (const auto &item : items_)
         if (!name.isEmpty() && item->name() == name) return item.get();

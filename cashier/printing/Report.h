@@ -96,6 +96,8 @@ public:
                                   TextAlign align = TextAlign::Left);
     ReportPicture &addPicture(const QString &name, int x, int y, int width, int height);
     void addRule(int y);
+    // A rule that the layout's code switches on and off by its name.
+    ReportRule &addRule(const QString &name, int y);
 
     const std::vector<std::unique_ptr<ReportItem>> &items() const { return items_; }
     ReportItem *find(const QString &name) const;

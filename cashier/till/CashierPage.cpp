@@ -196,6 +196,7 @@ void CashierPage::PageShow() {
                         !host_.Folder().Has(QStringLiteral("fpnew.kvx")));
     FPBZ_MEMO->clear();
     GroupFP->move(GroupFP->x(), coupons.visible ? GroupBox->y() + GroupBox->height() + 10 : GroupBox->y());
+    payment_->SessionStarted();
 }
 
 void CashierPage::PageActivate() {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "cashier/payment/PaymentJournal.h"
 #include "cashier/printing/ReportPrinter.h"
 #include "cashier/till/CashierPage.h"
 #include "request/RequestCatalogue.h"
@@ -67,7 +68,8 @@ void TillFixture::Reset() {
     Session() = loggedIn_;
     Settings() = loaded_;
     for (const QString &name : QDir(FolderPath()).entryList(QDir::Files))
-        if (name.endsWith(QStringLiteral(".kvx"), Qt::CaseInsensitive)) QFile::remove(QDir(FolderPath()).filePath(name));
+        if (name.endsWith(QStringLiteral(".kvx"), Qt::CaseInsensitive) || name.startsWith(kPaymentJournalFile))
+            QFile::remove(QDir(FolderPath()).filePath(name));
     messages.clear();
     pdfs.clear();
     answer = 2;

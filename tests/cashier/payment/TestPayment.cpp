@@ -2,7 +2,9 @@
 // counterpart over real HTTP: controls clicked, tick slots called directly, every message observed
 // and answered, the printed layouts read as they go to print.
 #include "cashier/TF_MAIN.h"
+#include "cashier/payment/FollowUpDecision.h"
 #include "cashier/payment/PaymentController.h"
+#include "cashier/printing/LayoutDesigns.h"
 #include "cashier/payment/TF_JFBZ.h"
 #include "cashier/payment/TF_PAYWAIT.h"
 #include "cashier/printing/PrintLayouts.h"
@@ -38,6 +40,7 @@ PaymentReceiptValues receiptOn(const Report &r) {
     PaymentReceiptValues v;
     v.merchantOrderNumber = caption("QRL_SJDH");
     v.transactionNumber = caption("QRL_JYDH");
+    v.reprint = caption("QRL_TITLE") == kPaymentReprintTitle;
     v.paymentWay = caption("QRL_JYFS");
     v.orderAmount = caption("QRL_TOTAL");
     v.merchantReceived = caption("QRL_SJSS");
@@ -167,12 +170,14 @@ private slots:
         QTest::addColumn<QString>("notice");     // the start of the success notice
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("received");
-        QTest::newRow("wechat") << "pay" << "134567890123456780" << "wxfkpay" << "微信刷卡成功，订单号:" << "微信" << "12.3";
-        QTest::newRow("alipay") << "pay" << "280000000000000010" << "alibarpay" << "支付宝刷卡成功，订单号:" << "支付宝" << "12.3";
-        QTest::newRow("boss card") << "pay" << "8800000000001L" << "qyhx" << "卡券消费成功，订单号:" << "老总卡" << "0";
-        QTest::newRow("gift card") << "pay" << "6600000000001G" << "qyhx" << "卡券消费成功，订单号:" << "礼品卡" << "0";
-        QTest::newRow("cash") << "fkfs1" << "" << "fkfspay" << "收款成功，订单号:" << "现金" << "12.3";
-        QTest::newRow("bank card") << "fkfs2" << "" << "fkfspay" << "收款成功，订单号:" << "银行卡" << "12.3";
+        // WeChat and card replies carry fen (shortest form); Alipay and fkfspay texts print as sent.
+        QTest::addColumn<QString>("ordered");
+        QTest::newRow("wechat") << "pay" << "134567890123456780" << "wxfkpay" << "微信刷卡成功，订单号:" << "微信" << "12.3" << "12.3";
+        QTest::newRow("alipay") << "pay" << "280000000000000010" << "alibarpay" << "支付宝刷卡成功，订单号:" << "支付宝" << "12.30" << "12.30";
+        QTest::newRow("boss card") << "pay" << "8800000000001L" << "qyhx" << "卡券消费成功，订单号:" << "老总卡" << "0" << "12.3";
+        QTest::newRow("gift card") << "pay" << "6600000000001G" << "qyhx" << "卡券消费成功，订单号:" << "礼品卡" << "0" << "12.3";
+        QTest::newRow("cash") << "fkfs1" << "" << "fkfspay" << "收款成功，订单号:" << "现金" << "12.30" << "12.30";
+        QTest::newRow("bank card") << "fkfs2" << "" << "fkfspay" << "收款成功，订单号:" << "银行卡" << "12.30" << "12.30";
     }
     void eachWayPaid() {
         QFETCH(QString, button);
@@ -181,6 +186,7 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(QString, way);
         QFETCH(QString, received);
+        QFETCH(QString, ordered);
         fixture.Touch(QStringLiteral("xj.kvx"));
         if (button == QStringLiteral("pay"))
             pay(QStringLiteral("12.30"), code);
@@ -194,7 +200,7 @@ private slots:
         QCOMPARE(messages_[0].seconds, button == QStringLiteral("pay") ? 2 : 1);
         QCOMPARE(printed_.size(), 1);
         QCOMPARE(printed_[0].paymentWay, way);
-        QCOMPARE(printed_[0].orderAmount, QStringLiteral("12.3"));
+        QCOMPARE(printed_[0].orderAmount, ordered);
         QCOMPARE(printed_[0].merchantReceived, received);
         QVERIFY(messages_[0].text.endsWith(way == QStringLiteral("支付宝") ? printed_[0].transactionNumber
                                                                              : printed_[0].merchantOrderNumber) ||
@@ -239,22 +245,28 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("path");
-        QTest::newRow("wechat") << "pay" << "134567890123456781" << "/Zfmod/zfmod/wxfkpay.php";
-        QTest::newRow("alipay") << "pay" << "280000000000000020" << "/AliPay/f2fpay/alibarpay.php";
-        QTest::newRow("card") << "pay" << "8800000000001L" << "/Zfmod/zfmod/getmember.php";
-        QTest::newRow("cash") << "fkfs1" << "" << "/Zfmod/zfmod/fkfspay.php";
+        QTest::addColumn<bool>("followedUp");   // code payments of a wallet are journaled
+        QTest::newRow("wechat") << "pay" << "134567890123456781" << "/Zfmod/zfmod/wxfkpay.php" << true;
+        QTest::newRow("alipay") << "pay" << "280000000000000020" << "/AliPay/f2fpay/alibarpay.php" << true;
+        QTest::newRow("card") << "pay" << "8800000000001L" << "/Zfmod/zfmod/getmember.php" << false;
+        QTest::newRow("cash") << "fkfs1" << "" << "/Zfmod/zfmod/fkfspay.php" << false;
     }
     void eachWayUnreadable() {
         QFETCH(QString, button);
         QFETCH(QString, code);
         QFETCH(QString, path);
+        QFETCH(bool, followedUp);
         service_->AddFault({path.toStdString(), Fault::Kind::Garbage, 1, 0, 500});
         page_->Edit1->setText(QStringLiteral("5"));
         if (button == QStringLiteral("pay"))
             pay(QStringLiteral("5"), code);
         else
             page_->spd_fkfs1->click();
-        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(messages_.size(), followedUp ? 2 : 1);
+        if (followedUp) {
+            QCOMPARE(messages_[1].text, FollowUpStartedText(main_->LastBillNumber()));
+            QCOMPARE(controller_->Journal().Find(main_->LastBillNumber())->state, JournalState::Unknown);
+        }
         QVERIFY2(messages_[0].text.startsWith(QStringLiteral("获取不到响应数据")), qPrintable(messages_[0].text));
         QVERIFY(messages_[0].text.contains(QStringLiteral("Service temporarily unavailable")));
         QVERIFY(printed_.isEmpty());
@@ -371,9 +383,24 @@ private slots:
         // before any answer.
         service_->AddFault({"/Zfmod/zfmod/wxfkpay.php", kind, 0, 0, 500});
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
-        QCOMPARE(texts(), QStringList{QStringLiteral("支付过程被断开,请确认订单是否已支付！")});
+        const QString bill = main_->LastBillNumber();
+        QCOMPARE(texts(), (QStringList{QStringLiteral("支付过程被断开,请确认订单是否已支付！"), FollowUpStartedText(bill)}));
         QCOMPARE(messages_[0].seconds, 0);
         assertInputsEmptied();
+        // The service made the payment all the same: the first follow-up tick finds it paid.
+        PaymentFollowUp &followUp = controller_->FollowUp();
+        QVERIFY(followUp.Following(bill));
+        QVERIFY(followUp.TimerFollowUp->isActive());
+        followUp.TimerFollowUpTimer();
+        QCOMPARE(q(service_->LastMethod()), QStringLiteral("wxorderquery"));
+        QVERIFY2(texts().last().startsWith(QStringLiteral("订单 ") + bill + QStringLiteral(" 已支付成功")),
+                 qPrintable(texts().last()));
+        QCOMPARE(printed_.size(), 1);
+        QVERIFY(printed_[0].reprint);
+        QCOMPARE(printed_[0].merchantOrderNumber, bill);
+        QCOMPARE(controller_->Journal().Find(bill)->state, JournalState::Paid);
+        QVERIFY(!followUp.Following(bill));
+        QVERIFY(!followUp.TimerFollowUp->isActive());
     }
 
     void droppedByThePaymentTimeOut() {
@@ -382,8 +409,8 @@ private slots:
         controller_->Goods_0Click(0);
         QTimer::singleShot(0, this, [this] { main_->Exchange().Abort(); });
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
-        QCOMPARE(messages_.size(), 1);
-        QCOMPARE(messages_[0].seconds, 15);
+        // The time-out has spoken; the follow-up says what happens next.
+        QCOMPARE(texts(), QStringList{FollowUpStartedText(main_->LastBillNumber())});
         QVERIFY(printed_.isEmpty());
         QVERIFY(controller_->Coupons().Selected(0));   // no reply: the selection stays
         assertInputsEmptied();
@@ -612,16 +639,25 @@ private slots:
         QCOMPARE(requests("wxorderquery").size(), size_t(cancel ? 1 : ticks == 301 ? 300 : ticks));
     }
 
-    void closingDuringThePauseStillClosesTheOrder() {
+    void queryAndCancelDoNothingDuringTheClosePause() {
         pay(QStringLiteral("3"), QStringLiteral("134567890123456786"));
         TF_PAYWAIT &w = waitWindow();
         w.Timer1Timer();
         w.Timer1Timer();   // NOTPAY: the close-order pause begins
-        w.spd_qx->click(); // polling has stopped: the window closes at once
-        QVERIFY(!w.isVisible());
+        const size_t sent = service_->Requests().size();
+        const qsizetype shown = messages_.size();
+        w.spd_qx->click();
+        w.spd_cx->click();
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.Timer1->isActive());
+        QCOMPARE(service_->Requests().size(), sent);
+        QCOMPARE(messages_.size(), shown);
         endClosePause(w);
         QCOMPARE(q(service_->LastMethod()), QStringLiteral("wxclose"));
+        QCOMPARE(service_->Requests().size(), sent + 1);
+        QVERIFY(!w.isVisible());
         QCOMPARE(texts().last(), QStringLiteral("用户未支付订单！"));
+        QCOMPARE(controller_->Journal().Find(main_->LastBillNumber())->state, JournalState::Closed);
     }
 
     void cancelLeftUnansweredWaitsOn() {

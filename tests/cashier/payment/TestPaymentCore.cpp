@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Receipts, testing::Values(
     ReceiptCase{"alipay", "ali",
         "\xEF\xBB\xBF" R"({"code":"10000","msg":"Success","trade_no":"A1","out_trade_no":"B3","gmt_payment":"2026-12-18 10:20:30","total_amount":"12.30","receipt_amount":"12.00","buyer_pay_amount":"11.50"})",
         "支付宝刷卡成功，订单号:A1",
-        {"2026-12-18 10:20:30", "B3", "A1", "支付宝", "12.3", "0.3", "12", "支付宝优惠:", "0.5", "用户实付:", "11.5"}},
+        {"2026-12-18 10:20:30", "B3", "A1", "支付宝", "12.30", "0.3", "12.00", "支付宝优惠:", "0.5", "用户实付:", "11.50"}},
     ReceiptCase{"gift card", "card",
         R"({"result_code":"SUCCESS","return_msg":"G","out_trade_no":"H1","time_end":"t","total_fee":500,"cardcode":"C1","names":"N"})",
         "卡券消费成功，订单号:H1",
@@ -168,10 +168,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Receipts, testing::Values(
         {"t", "H2", "H2", "老总卡", "12.3", "12.3", "0", "卡号:", "880001", "姓名:", "陈总"}},
     ReceiptCase{"cash", "fkfs1",
         R"({"code":"0","msg":"收款成功","trade_no":"F1","time_end":"t","total_amount":"12.30"})", "",
-        {"t", "F1", "F1", "现金", "12.3", "0", "12.3", "优惠:", "0", "用户实付:", "12.3"}},
+        {"t", "F1", "F1", "现金", "12.30", "0", "12.30", "优惠:", "0", "用户实付:", "12.30"}},
     ReceiptCase{"bank card", "fkfs2",
         R"({"code":"0","msg":"收款成功","trade_no":"F2","time_end":"t","total_amount":"8.00"})", "",
-        {"t", "F2", "F2", "银行卡", "8", "0", "8", "优惠:", "0", "用户实付:", "8"}}),
+        {"t", "F2", "F2", "银行卡", "8.00", "0", "8.00", "优惠:", "0", "用户实付:", "8.00"}}),
     [](const auto &info) { std::string n = info.param.name; for (char &ch : n) if (ch == ' ') ch = '_'; return n; });
 
 struct RefusalCase { const char *way; const char *reply; const char *notice; bool logged; };

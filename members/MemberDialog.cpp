@@ -1,0 +1,100 @@
+#include "members/MemberDialog.h"
+
+#include <QHideEvent>
+#include <QShowEvent>
+
+#include "cashier/Controls.h"
+#include "members/MemberExchange.h"
+#include "request/exchange/RequestPattern.h"
+#include "session/AppSettings.h"
+#include "session/tF_dialogbox.h"
+
+namespace tovan {
+
+MemberDialog::MemberDialog(MainContext &host, const QString &name, const QString &caption, QWidget *parent)
+    : QDialog(parent ? parent : &host.Window(), Qt::Tool | Qt::WindowStaysOnTopHint), host_(host) {
+    setObjectName(name);
+    setWindowTitle(caption);
+    setStyleSheet(QStringLiteral("QLineEdit{font-size:20px;} QToolButton{font-size:18px;background:#e8eef5;"
+                                 "border:1px solid #b8c4d2;} #SpeedButton13{background:#1f6fb2;color:white;}"
+                                 " #LAB_SHOW1,#Lab_TIM{color:#b03a2e;}"));
+    Lab_OPENID = Label(this, QStringLiteral("Lab_OPENID"), QString(), QRect(0, 0, 0, 0));
+    Lab_OPENID->hide();
+    LAB_SHOW1 = Label(this, QStringLiteral("LAB_SHOW1"), QString(), QRect());
+    Lab_TIM = Label(this, QStringLiteral("Lab_TIM"), QString(), QRect());
+    SpeedButton13 = FlatButton(this, QStringLiteral("SpeedButton13"), QStringLiteral("确定"));
+    SpeedButton12 = FlatButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("关闭"));
+    connect(SpeedButton13, &QToolButton::clicked, this, &MemberDialog::SpeedButton13Click);
+    connect(SpeedButton12, &QToolButton::clicked, this, &MemberDialog::SpeedButton12Click);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(300);
+    connect(Timer1, &QTimer::timeout, this, &MemberDialog::Timer1Timer);
+}
+
+void MemberDialog::Timer1Timer() {
+    progress_.Tick();
+    LAB_SHOW1->setText(progress_.Status());
+    Lab_TIM->setText(QString::number(progress_.Count()));
+}
+
+void MemberDialog::stopProgress() {
+    Timer1->stop();
+    progress_.Stop();
+    LAB_SHOW1->clear();
+    Lab_TIM->clear();
+}
+
+void MemberDialog::MemberMessage(int kind, const QString &text) {
+    stopProgress();
+    if (kind == kTransportFailureKind)
+        Say(kRequestFailedPrefix + text);
+    else if (kind == kOperationKind)
+        OperationReply(text);
+    else
+        LookupReply(text);
+}
+
+void MemberDialog::SpeedButton12Click() { close(); }
+
+bool MemberDialog::StartRequest(int kind, const QString &caption, QByteArray body) {
+    RequestWindow window;
+    window.busyGuard = [this] {
+        if (!Busy()) return false;
+        Say(kBusyNoticeText);
+        return true;
+    };
+    window.startWait = [this, caption] {
+        progress_.Start(caption);
+        LAB_SHOW1->setText(caption);
+        Lab_TIM->setText(QStringLiteral("0"));
+        Timer1->start();
+    };
+    WorkerCall call;
+    call.kind = kind;
+    // The worker builds its request from copies: the window's fields may change meanwhile.
+    call.build = [base = Settings().ServiceBase, body = std::move(body)] { return MemberRequest(base, body); };
+    call.replied = [this](int replyKind, const QString &text) { MemberMessage(replyKind, text); };
+    call.failed = [this](const QString &error) { MemberMessage(kTransportFailureKind, error); };
+    return StartWorker(window, this, std::move(call));
+}
+
+void MemberDialog::FormClose() {
+    stopProgress();
+    Lab_OPENID->clear();
+    Lab_OPENID->setToolTip(QString());
+}
+
+void MemberDialog::Say(const QString &text) { ShowMessageBox(text, 1, 0, isVisible() ? this : &host_.Window()); }
+
+void MemberDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormActivate();
+}
+
+void MemberDialog::hideEvent(QHideEvent *event) {
+    if (!event->spontaneous()) FormClose();
+    QDialog::hideEvent(event);
+}
+
+}  // namespace tovan

@@ -1,0 +1,113 @@
+#include "members/MemberExchange.h"
+
+#include "members/MemberReplyJson.h"
+#include "request/exchange/PrepareReply.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace tovan {
+
+namespace {
+
+using Field = std::pair<const char *, QString>;
+
+// Keys in the given order, every value a JSON string.
+QByteArray Body(std::initializer_list<Field> fields) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    for (const auto &[key, value] : fields) body[key] = value.toStdString();
+    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+QString Number(std::int64_t value) { return QString::number(value); }
+
+}  // namespace
+
+QByteArray MemberInfoBody(const SessionInfo &session, const QString &code, LookupType type, const QString &method) {
+    return Body({{"companyid", session.companyid},
+                 {"appid", session.appid_wx},
+                 {"openid", code},
+                 {"type", type == LookupType::Phone ? QStringLiteral("phone") : QStringLiteral("cardcode")},
+                 {"method", method}});
+}
+
+QByteArray CardPayBody(const SessionInfo &session, const QString &openid, const QString &orderNumber,
+                       std::int64_t fen) {
+    return Body({{"appid", session.appid_wx},
+                 {"openid", openid},
+                 {"out_trade_no", orderNumber},
+                 {"mch_id", session.mchid_wx},
+                 {"discount", QStringLiteral("1")},
+                 {"companyid", session.companyid},
+                 {"device_info", session.shopname},
+                 {"total_fee", Number(fen)},
+                 {"method", QStringLiteral("cardpay")}});
+}
+
+QByteArray ManualPointsBody(const SessionInfo &session, const QString &openid, const QString &orderNumber,
+                            std::int64_t points) {
+    return Body({{"appid", session.appid_wx},
+                 {"openid", openid},
+                 {"out_trade_no", orderNumber},
+                 {"companyid", session.companyid},
+                 {"device_info", session.shopname},
+                 {"total_fee", Number(points * 100)}});
+}
+
+QByteArray RechargeBody(const SessionInfo &session, const RechargeRequest &r, const QString &station) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    const auto put = [&body](const char *key, const QString &value) { body[key] = value.toStdString(); };
+    put("appid", session.appid_wx);
+    put("companyid", session.companyid);
+    put("openid", r.openid);
+    put("out_trade_no", r.orderNumber);
+    put("transaction_id", r.relatedNumber);
+    put("device_info", session.shopname);
+    put("total_fee", Number(r.rechargeFen));
+    put("gift_money", Number(r.giftFen));
+    put("phone", r.phone);
+    put("hyname", r.memberName);
+    put("fkfs", r.paymentType);
+    put("shop", r.store);
+    if (!station.isEmpty()) put("pos", station);
+    put("beizhu", session.LoginName + QStringLiteral(" 手工添加！"));
+    put("beiz", r.remark);
+    put("method", QStringLiteral("vipcz"));
+    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+QByteArray RechargeVoidBody(const SessionInfo &session, const QString &openid, const QString &orderNumber) {
+    return Body({{"appid", session.appid_wx},
+                 {"companyid", session.companyid},
+                 {"openid", openid},
+                 {"out_trade_no", orderNumber},
+                 {"beizhu", session.LoginName + QStringLiteral(" 作废！")},
+                 {"method", QStringLiteral("vipczqx")}});
+}
+
+QByteArray BossCardRefundBody(const SessionInfo &session, const QString &orderNumber, const QString &openid) {
+    return Body({{"appid", session.appid_wx},
+                 {"companyid", session.companyid},
+                 {"out_trade_no", orderNumber},
+                 {"storename", session.shopname},
+                 {"openid", openid},
+                 {"method", QStringLiteral("qytk")}});
+}
+
+ExchangeRequest MemberRequest(const QString &serviceBase, QByteArray body) {
+    return ExchangeRequest::Post(serviceBase + QStringLiteral("zfmod/getmember.php"), std::move(body), Redirects::Keep);
+}
+
+std::optional<nlohmann::ordered_json> ParseMemberReply(const QString &text) {
+    nlohmann::ordered_json reply = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    if (!reply.is_object()) return std::nullopt;
+    return reply;
+}
+
+std::optional<MemberReply> ReadMemberReply(const QString &text) {
+    const auto reply = ParseMemberReply(text);
+    if (!reply) return std::nullopt;
+    return MemberReply{MemberText(*reply, "code").value_or(QString()), MemberText(*reply, "msg").value_or(QString())};
+}
+
+}  // namespace tovan

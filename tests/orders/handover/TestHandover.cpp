@@ -1,0 +1,270 @@
+// The shift handover from the transactions page against the counterpart over real HTTP: the
+// shift's orders and refunds are made in the test, the handover window shows their figures, the
+// save closes the shift at the service and prints the report (to PDF files read back as text).
+#include "cashier/TF_MAIN.h"
+#include "cashier/till/CashierPage.h"
+#include "orders/handover/ShiftReport.h"
+#include "orders/handover/TF_JBD.h"
+#include "request/RequestCatalogue.h"
+#include "tests/cashier/PrintTestSupport.h"
+#include "tests/support/TillFixture.h"
+#include "transactions/TransactionsPage.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+using namespace tovan;
+using tovan::testing::TillFixture;
+using Fault = tovan::counterpart::Fault;
+
+namespace {
+
+QString q(const std::string &text) { return QString::fromStdString(text); }
+
+QString pdfText(const QString &path) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    tool.waitForFinished(30000);
+    return tovan::test::WithIdeographs(QString::fromUtf8(tool.readAllStandardOutput()));
+}
+
+// What the handover window showed when it opened, and what its save progress said.
+struct Shown {
+    std::map<QString, QString> labels;
+    QStringList progress;
+    bool customRowsShown = false;
+    bool closed = false;   // the window opened and closed again
+};
+
+}  // namespace
+
+class TestHandover : public QObject {
+    Q_OBJECT
+
+    TillFixture fixture;
+    std::unique_ptr<TF_MAIN> main_;
+    TransactionsPage *page_ = nullptr;
+
+    void open() {
+        main_.reset();
+        main_ = fixture.OpenMainWindow();
+        fixture.PrintToPdf(*main_);
+        page_ = new TransactionsPage(*main_);
+        main_->AddPage(page_);
+        main_->FormActivate();
+        main_->SPD_TJClick();
+    }
+
+    void pay(const QString &way, const QString &amount) {
+        CashierPage &till = TillFixture::Till(*main_);
+        till.Edit1->setText(amount);
+        if (way == QStringLiteral("cash")) {
+            till.spd_fkfs1->click();
+        } else if (way == QStringLiteral("card")) {
+            till.spd_fkfs2->click();
+        } else {
+            till.Edit2->setText(way == QStringLiteral("wechat") ? QStringLiteral("134567890123456780")
+                                                                : QStringLiteral("280000000000000010"));
+            QTest::keyClick(till.Edit2, Qt::Key_Return);
+        }
+    }
+
+    // A WeChat refund of the last WeChat order, through the service's refund request.
+    void refundLastWeChatOrder(const QString &amount) {
+        counterpart::Counterpart &service = fixture.Service();
+        const std::string bill =
+            service.QueryValue("SELECT bill FROM orders WHERE rowid = (SELECT MAX(rowid) FROM orders WHERE way = 'wx')");
+        const std::string transaction = service.QueryValue("SELECT transaction_id FROM orders WHERE bill = '" + bill + "'");
+        const std::string total = service.QueryValue("SELECT total_fen FROM orders WHERE bill = '" + bill + "'");
+        const std::string yuan = std::to_string(std::stoll(total) / 100) + "." +
+                                 QStringLiteral("%1").arg(std::stoll(total) % 100, 2, 10, QLatin1Char('0')).toStdString();
+        const ExchangeResult reply = BlockingExchange().Send(ExchangeRequest::Get(q(GetRefundUrlstr(
+            RequestSigning(Settings()), Settings().ServiceBase.toStdString(), transaction, bill,
+            Session().mchid_wx.toStdString(), yuan, amount.toStdString(), Session().shopid.toStdString(), "1001"))));
+        QVERIFY2(reply.ok && reply.Text().contains(QStringLiteral("\"result_code\":\"SUCCESS\"")), qPrintable(reply.Text()));
+    }
+
+    // Presses 交班 and, once the window is open, reads it, lets its progress tick, types the
+    // remark and saves (or cancels).
+    Shown handOver(const QString &remark, bool save = true) {
+        Shown shown;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            TF_JBD *w = page_->Handover();
+            if (!w || !w->isVisible()) return;
+            poll.stop();
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (l->objectName().startsWith(QStringLiteral("Lab_")) || l->objectName() == QStringLiteral("lab_JBID"))
+                    shown.labels[l->objectName()] = l->text();
+            shown.customRowsShown = !w->Lab_ZF1->isHidden();
+            for (int tick = 0; tick < 4; ++tick) {
+                w->Timer1Timer();
+                shown.progress << w->LAB_SHOW1->text();
+            }
+            w->IdHTTP1WorkBegin();
+            w->Memo1->setPlainText(remark);
+            if (const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS"); !target.isEmpty())
+                w->grab().save(QDir(target).filePath(QStringLiteral("TF_JBD-%1.png").arg(w->lab_JBID->text())));
+            (save ? w->SpeedButton75 : w->SpeedButton1)->click();
+        });
+        poll.start();
+        page_->spd_JBD->click();
+        shown.closed = QTest::qWaitFor(
+            [&] { return !poll.isActive() && !(page_->Handover() && page_->Handover()->isVisible()); }, 30000);
+        return shown;
+    }
+
+    QString handoverValue(const QString &jbid, const char *column) {
+        return q(fixture.Service().QueryValue(std::string("SELECT ") + column + " FROM handovers WHERE jbid = " +
+                                              jbid.toStdString()));
+    }
+
+    void keepPages(const QString &pdf, const QString &name) {
+        const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
+        if (target.isEmpty()) return;
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                                       pdf, QDir(target).filePath(name)});
+    }
+
+private slots:
+    void initTestCase() {
+        const QString problem = fixture.Start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    void init() {
+        fixture.Reset();
+        Settings().ShiftMode = QStringLiteral("1");
+        fixture.Touch(QStringLiteral("xj.kvx"));
+        open();
+    }
+
+    void cleanup() { main_.reset(); }
+
+    void theHandoverShowsTheShiftSavesItAndPrintsIt() {
+        QVERIFY(!page_->Pan_JB->isHidden());
+        // The last shift ended a second ago, so this shift holds exactly what the test makes.
+        const QString ended = QDateTime::currentDateTime().addSecs(-1).toString(QStringLiteral("yyyyMMddhhmmss"));
+        fixture.Service().Execute("INSERT INTO handovers (companyid, shopid, bill_time1, bill_time2, datemain, figures, "
+                                  "saved) VALUES ('8888', '0001', '20000101000000', '" + ended.toStdString() +
+                                  "', '2000-01-01', '', 1)");
+        pay(QStringLiteral("wechat"), QStringLiteral("100.50"));
+        pay(QStringLiteral("wechat"), QStringLiteral("20"));
+        refundLastWeChatOrder(QStringLiteral("20"));
+        pay(QStringLiteral("alipay"), QStringLiteral("30.25"));
+        pay(QStringLiteral("cash"), QStringLiteral("12"));
+        pay(QStringLiteral("card"), QStringLiteral("0.1"));
+        fixture.messages.clear();
+        fixture.pdfs.clear();
+
+        const Shown shown = handOver(QStringLiteral("交接正常"));
+        QVERIFY(shown.closed);
+        const auto is = [&shown](const char *label) { return shown.labels.at(QString::fromLatin1(label)); };
+        QCOMPARE(is("Lab_WXJE"), QStringLiteral("120.50"));
+        QCOMPARE(is("Lab_WXBS"), QStringLiteral("2"));
+        QCOMPARE(is("Lab_WXTKJE"), QStringLiteral("-20.00"));
+        QCOMPARE(is("Lab_WXTKBS"), QStringLiteral("1"));
+        QCOMPARE(is("Lab_WXSSJE"), QStringLiteral("100.5"));
+        QCOMPARE(is("Lab_WXSSBS"), QStringLiteral("1"));
+        QCOMPARE(is("Lab_ZFBJE"), QStringLiteral("30.25"));
+        QCOMPARE(is("Lab_ZFBSSBS"), QStringLiteral("1"));
+        QCOMPARE(is("Lab_ZF1"), QStringLiteral("现金"));
+        QCOMPARE(is("Lab_ZFTK1"), QStringLiteral("现金退款"));
+        QCOMPARE(is("Lab_ZFSS2"), QStringLiteral("银行卡实收"));
+        QCOMPARE(is("Lab_ZFSSJE1"), QStringLiteral("12"));
+        QCOMPARE(is("Lab_ZFSSJE2"), QStringLiteral("0.1"));
+        QCOMPARE(is("Lab_ZJE"), QStringLiteral("162.85"));
+        QCOMPARE(is("Lab_ZBS"), QStringLiteral("5"));
+        QCOMPARE(is("Lab_ZTKJE"), QStringLiteral("-20"));
+        QCOMPARE(is("Lab_ZTKBS"), QStringLiteral("1"));
+        QCOMPARE(is("Lab_YXJE"), QStringLiteral("142.85"));
+        QCOMPARE(is("Lab_YXBS"), QStringLiteral("4"));
+        QCOMPARE(is("Lab_TIM1"), QDateTime::fromString(ended, QStringLiteral("yyyyMMddhhmmss"))
+                                     .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        QVERIFY(shown.customRowsShown);
+        QCOMPARE(shown.progress, (QStringList{QStringLiteral("正在保存交班数据.."), QStringLiteral("正在保存交班数据...."),
+                                              QStringLiteral("正在保存交班数据......"),
+                                              QStringLiteral("正在保存交班数据........")}));
+        const QString header = is("lab_JBID");
+        const QString jbid = header.section(QLatin1Char('('), 1).chopped(1);
+        QCOMPARE(header, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('(') + jbid + QLatin1Char(')'));
+
+        // Saved at the service with the received totals and the remark; the notice closes after 3 s.
+        QCOMPARE(handoverValue(jbid, "saved"), QStringLiteral("1"));
+        QCOMPARE(handoverValue(jbid, "zje"), QStringLiteral("142.85"));
+        QCOMPARE(handoverValue(jbid, "zbs"), QStringLiteral("4"));
+        QCOMPARE(handoverValue(jbid, "beizhu"), QStringLiteral("交接正常"));
+        QCOMPARE(fixture.messages.size(), 1);
+        QCOMPARE(fixture.messages[0].text, QStringLiteral("交班成功"));
+        QCOMPARE(fixture.messages[0].seconds, 3);
+
+        // Printed on 80 mm with both custom types and the station line.
+        QCOMPARE(fixture.pdfs.size(), 1);
+        TF_JBD &w = *page_->Handover();
+        QCOMPARE(w.QuickRep1->band(QStringLiteral("DetailBand1")).height, 324 + 2 * 125);
+        const QString text = pdfText(fixture.pdfs[0]);
+        for (const QString &expected :
+             {QStringLiteral("交班单"), QStringLiteral("松溪茶餐厅"), QStringLiteral("班次:"), header,
+              QStringLiteral("微信实收金额:"), QStringLiteral("100.5"), QStringLiteral("支付宝交易金额:"),
+              QStringLiteral("30.25"), QStringLiteral("现金交易金额"), QStringLiteral("银行卡实收笔数"),
+              QStringLiteral("总实收金额:"), QStringLiteral("142.85"), QStringLiteral("收银ID"), QStringLiteral("站点信息"),
+              QStringLiteral("前台1号"), QStringLiteral("打单时间:")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
+        QVERIFY2(!text.contains(QLatin1Char('\f')) || text.indexOf(QLatin1Char('\f')) == text.size() - 1,
+                 "the report fits on one page of the roll");
+        keepPages(fixture.pdfs[0], QStringLiteral("shift-report-80"));
+
+        // The next shift starts where this one ended; with no custom types, no station and the
+        // 58 mm format its report is the narrow one with the base height.
+        const QString end = is("Lab_TIM2");
+        Session().PaymentTypes.clear();
+        Settings().Station.clear();
+        Settings().PrintFormat = QStringLiteral("1");
+        fixture.messages.clear();
+        const Shown next = handOver(QString());
+        QVERIFY(next.closed);
+        QCOMPARE(next.labels.at(QStringLiteral("Lab_TIM1")), end);
+        QCOMPARE(next.labels.at(QStringLiteral("Lab_WXBS")), QStringLiteral("0"));
+        QCOMPARE(next.labels.at(QStringLiteral("Lab_YXJE")), QStringLiteral("0"));
+        QVERIFY(!next.customRowsShown);
+        QCOMPARE(fixture.pdfs.size(), 2);
+        QCOMPARE(w.QuickRep58->band(QStringLiteral("DetailBand1")).height, 262);
+        const QString narrow = pdfText(fixture.pdfs[1]);
+        QVERIFY2(narrow.contains(QStringLiteral("微信交易笔数:")), qPrintable(narrow));
+        QVERIFY(!narrow.contains(QStringLiteral("站点信息")));
+        QVERIFY(!narrow.contains(QStringLiteral("现金交易金额")));
+        keepPages(fixture.pdfs[1], QStringLiteral("shift-report-58"));
+    }
+
+    void cancellingLeavesTheShiftOpen() {
+        const Shown shown = handOver(QString(), false);
+        QVERIFY(shown.closed);
+        const QString jbid = shown.labels.at(QStringLiteral("lab_JBID")).section(QLatin1Char('('), 1).chopped(1);
+        QCOMPARE(handoverValue(jbid, "saved"), QStringLiteral("0"));
+        QVERIFY(fixture.pdfs.isEmpty());
+    }
+
+    void noFiguresSayWhy_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty reply") << int(Fault::Kind::EmptyBody) << "生成数据失败！";
+        QTest::newRow("cut connection") << int(Fault::Kind::ResetBeforeBody) << "网络请求失败，错误信息:";
+    }
+    void noFiguresSayWhy() {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        fixture.Service().AddFault({"/Zfmod/zfmod/payjbnew.php", static_cast<Fault::Kind>(kind)});
+        page_->spd_JBD->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!main_->Busy(), 30000);
+        QCOMPARE(fixture.messages.size(), 1);
+        QVERIFY2(fixture.messages[0].text.startsWith(message), qPrintable(fixture.messages[0].text));
+        QVERIFY(!page_->Handover());
+    }
+};
+
+QTEST_MAIN(TestHandover)
+#include "TestHandover.moc"

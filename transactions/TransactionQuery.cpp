@@ -1,0 +1,113 @@
+#include "transactions/TransactionQuery.h"
+
+#include "request/RequestCatalogue.h"
+#include "request/exchange/PrepareReply.h"
+
+namespace tovan {
+
+namespace {
+
+// The GBK reading of the bytes EF BB 3F: what is left of a byte-order mark that lost its last byte.
+const QString kDamagedMark = QStringLiteral("锘?");
+
+QString dateText(const QDate &date, bool alipay) {
+    return date.toString(alipay ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyyMMdd"));
+}
+
+std::string s(const QString &text) { return text.toStdString(); }
+
+}  // namespace
+
+QueryChoice ListChoice(int paymentIndex) {
+    switch (paymentIndex) {
+    case 1: return {kWeChatList, false, {}};
+    case 0: return {kOtherList, false, QStringLiteral("1")};
+    case 3: return {kOtherList, false, QStringLiteral("2")};
+    default: return {kAlipayList, true, {}};
+    }
+}
+
+QueryChoice StatisticsChoice(int paymentIndex) {
+    switch (paymentIndex) {
+    case 2: return {kAlipayStatistics, true, {}};
+    case 0: return {kOtherStatistics, false, QStringLiteral("1")};
+    default: return {kWeChatStatistics, false, {}};
+    }
+}
+
+QueryDates DatesFor(PeriodMode mode, const QDate &first, const QDate &second, bool alipayDates) {
+    switch (mode) {
+    case PeriodMode::Day: return {dateText(first, alipayDates), dateText(first, alipayDates)};
+    case PeriodMode::Month: {
+        const QDate start(first.year(), first.month(), 1);
+        return {dateText(start, alipayDates), dateText(start.addDays(start.daysInMonth() - 1), alipayDates)};
+    }
+    case PeriodMode::Range: break;
+    }
+    return {dateText(first, alipayDates), dateText(second, alipayDates)};
+}
+
+bool RangeReversed(const QDate &first, const QDate &second) { return second < first; }
+
+QString ShopList(const QString &shopid) { return QStringLiteral("'-1','") + shopid + QLatin1Char('\''); }
+
+BackgroundRequestContext MakeRequestContext(const AppSettings &settings, const SessionInfo &session) {
+    BackgroundRequestContext c;
+    c.signing = RequestSigning(settings);
+    c.serviceBase = s(settings.ServiceBase);
+    c.alipayBase = s(settings.AlipayBase);
+    c.station = s(settings.Station);
+    c.companyid = s(session.companyid);
+    c.shopid = s(session.shopid);
+    c.mchid_wx = s(session.mchid_wx);
+    c.loginName = s(session.LoginName);
+    return c;
+}
+
+ExchangeRequest BuildBackgroundRequest(const BackgroundParams &p, const BackgroundRequestContext &c) {
+    const std::string from = s(p.firstDate), to = s(p.lastDate), type = s(p.orderType), shops = s(p.shops);
+    const bool statistics = p.kind >= kWeChatStatistics && p.kind <= kAlipayStatistics;
+    const std::string flag = statistics ? s(p.modeFlag) : std::string("0");
+    std::string url;
+    switch (p.kind) {
+    case kWeChatList:
+    case kWeChatStatistics:
+        url = GetpayBillUrlstr(c.signing, c.serviceBase, from, to, type, c.companyid, shops, c.station, flag);
+        break;
+    case kOtherList:
+    case kOtherStatistics:
+        url = GetFkfsBillUrlstr(c.signing, c.serviceBase, from, to, type, s(p.paymentTypeId), c.companyid, shops,
+                                c.station, flag);
+        break;
+    case kAlipayList:
+    case kAlipayStatistics:
+        url = GetAlipayBillUrlstr(c.signing, c.alipayBase, from, to, type, c.companyid, shops, c.station, flag);
+        break;
+    case kSynchronisation:
+        url = UpdateBillUrlstr(c.signing, c.serviceBase, from, to, type, c.mchid_wx, c.companyid + c.shopid);
+        break;
+    default:
+        url = GetNewJB(c.signing, c.serviceBase, c.companyid, c.shopid, c.station, c.loginName, "");
+        break;
+    }
+    return ExchangeRequest::Get(QString::fromStdString(url));
+}
+
+std::optional<QString> SynchronisationText(const QString &reply) {
+    if (reply.isEmpty()) return std::nullopt;
+    const auto parsed = PrepareReply(reply, '{');
+    if (!parsed) return std::nullopt;
+    QString text = QString::fromStdString(parsed->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    text.replace(kDamagedMark, QStringLiteral("\""));
+    return text;
+}
+
+std::optional<QString> HandoverFiguresText(const QString &reply) {
+    if (reply.size() < 11) return std::nullopt;
+    const qsizetype open = reply.indexOf(QLatin1Char('{'));
+    const qsizetype close = open < 0 ? -1 : reply.indexOf(QLatin1Char('}'), open);
+    if (close < 0) return std::nullopt;
+    return reply.mid(open, close - open + 1);
+}
+
+}  // namespace tovan

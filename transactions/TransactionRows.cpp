@@ -1,0 +1,166 @@
+#include "transactions/TransactionRows.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+namespace tovan {
+
+namespace {
+
+using Json = nlohmann::json;
+
+bool allDigits(std::string_view text) {
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return !text.empty();
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// A member as the grid shows it: strings as they are, numbers as their JSON text, nothing for null.
+std::string text(const Json &record, const char *key) {
+    const auto found = record.find(key);
+    if (found == record.end() || found->is_null()) return {};
+    if (found->is_string()) return found->get<std::string>();
+    return found->dump();
+}
+
+// Whole fen: an integer, or a text holding one (WeChat and cash replies).
+std::optional<long long> fen(const Json &record, const char *key) {
+    const auto found = record.find(key);
+    if (found == record.end()) return std::nullopt;
+    if (found->is_number_integer()) return found->get<long long>();
+    if (found->is_number_float()) return std::llround(found->get<double>());
+    if (!found->is_string()) return std::nullopt;
+    const std::string &t = found->get_ref<const std::string &>();
+    const std::string_view digits = !t.empty() && t[0] == '-' ? std::string_view(t).substr(1) : std::string_view(t);
+    if (!allDigits(digits)) return std::nullopt;
+    return std::strtoll(t.c_str(), nullptr, 10);
+}
+
+// Yuan as fen: a number or a decimal text (Alipay replies).
+std::optional<long long> yuan(const Json &record, const char *key) {
+    const auto found = record.find(key);
+    if (found == record.end()) return std::nullopt;
+    if (found->is_number()) return std::llround(found->get<double>() * 100.0);
+    if (!found->is_string()) return std::nullopt;
+    const std::string &t = found->get_ref<const std::string &>();
+    char *end = nullptr;
+    const double value = std::strtod(t.c_str(), &end);
+    if (t.empty() || end != t.c_str() + t.size() || !std::isfinite(value)) return std::nullopt;
+    return std::llround(value * 100.0);
+}
+
+std::string shown(const std::optional<long long> &value) { return value ? ShortestYuan(*value) : std::string(); }
+
+std::string shownDate(const std::string &day) {
+    if (day.size() != 8 || !allDigits(day)) return day;
+    return day.substr(0, 4) + '-' + day.substr(4, 2) + '-' + day.substr(6, 2);
+}
+
+// The amount columns: WeChat and cash in fen; Alipay as delivered with the fee from the rate.
+void amounts(std::vector<std::string> &cells, const Json &record, bool alipay, double rate) {
+    if (!alipay) {
+        const auto cash = fen(record, "cash_fee"), total = fen(record, "total_fee"), fee = fen(record, "sxf");
+        cells.push_back(cash ? ShortestYuan(*cash) : text(record, "cash_fee"));
+        cells.push_back(total ? ShortestYuan(*total) : text(record, "total_fee"));
+        cells.push_back(fee ? ShortestYuan(*fee) : text(record, "sxf"));
+        cells.push_back(total && fee ? ShortestYuan(*total - *fee) : std::string());
+        return;
+    }
+    const auto cash = yuan(record, "cash_fee"), total = yuan(record, "total_fee");
+    const std::optional<long long> fee =
+        total ? std::optional<long long>(std::llround(static_cast<double>(*total) * rate)) : std::nullopt;
+    cells.push_back(text(record, "cash_fee"));
+    cells.push_back(text(record, "total_fee"));
+    cells.push_back(shown(fee));
+    cells.push_back(total && cash ? ShortestYuan(*total - *cash - *fee) : std::string());
+}
+
+std::optional<Json> parseArray(std::string_view reply) {
+    const size_t open = reply.find('[');
+    if (open == std::string_view::npos) return std::nullopt;
+    Json records = Json::parse(reply.substr(open), nullptr, false);
+    if (!records.is_array()) return std::nullopt;
+    return records;
+}
+
+}  // namespace
+
+std::string ShortestYuan(long long fen) {
+    const unsigned long long magnitude = fen < 0 ? 0ULL - static_cast<unsigned long long>(fen)
+                                                 : static_cast<unsigned long long>(fen);
+    std::string out = fen < 0 ? "-" : "";
+    out += std::to_string(magnitude / 100);
+    const unsigned cents = static_cast<unsigned>(magnitude % 100);
+    if (cents != 0) {
+        out += '.';
+        out += static_cast<char>('0' + cents / 10);
+        if (cents % 10 != 0) out += static_cast<char>('0' + cents % 10);
+    }
+    return out;
+}
+
+std::string ShownTradeTime(std::string_view time) {
+    if (time.size() != 14 || !allDigits(time)) return std::string(time);
+    std::string out;
+    out.reserve(19);
+    out.append(time.substr(0, 4)).append(1, '-').append(time.substr(4, 2)).append(1, '-').append(time.substr(6, 2));
+    out.append(1, ' ').append(time.substr(8, 2)).append(1, ':').append(time.substr(10, 2)).append(1, ':');
+    out.append(time.substr(12, 2));
+    return out;
+}
+
+std::optional<GridRows> insert_data(std::string_view reply, const ListRowRules &rules) {
+    const auto records = parseArray(reply);
+    if (!records) return std::nullopt;
+    GridRows rows;
+    rows.columns = kListColumns;
+    rows.cells.reserve(records->size() * kListColumns);
+    long long index = 0;
+    for (const Json &record : *records) {
+        if (!record.is_object()) continue;
+        std::vector<std::string> &cells = rows.cells;
+        cells.push_back(std::to_string(index++));
+        std::string time = text(record, "time_end");
+        cells.push_back(rules.alipay || contains(time, "总计") ? std::move(time) : ShownTradeTime(time));
+        cells.push_back(text(record, "out_trade_no"));
+        cells.push_back(text(record, "transaction_id"));
+        const std::string state = text(record, "rsta");
+        cells.push_back(state);
+        amounts(cells, record, rules.alipay, rules.feeRate);
+        cells.push_back(text(record, "device_info"));
+        std::string reason = text(record, "reason");
+        std::string remark = state == "退款" && !reason.empty() ? std::move(reason)
+                             : !rules.station.empty()        ? rules.station
+                                                             : text(record, "area");
+        if (!remark.empty()) rows.remarkShown = true;
+        cells.push_back(std::move(remark));
+    }
+    return rows;
+}
+
+std::optional<GridRows> insert_dataTJ(std::string_view reply, const StatisticsRowRules &rules) {
+    const auto records = parseArray(reply);
+    if (!records) return std::nullopt;
+    GridRows rows;
+    rows.columns = kStatisticsColumns;
+    rows.cells.reserve(records->size() * kStatisticsColumns);
+    long long index = 0;
+    for (const Json &record : *records) {
+        if (!record.is_object()) continue;
+        std::vector<std::string> &cells = rows.cells;
+        cells.push_back(std::to_string(index++));
+        std::string time = text(record, "time_end");
+        cells.push_back(rules.alipay || contains(time, "合计") ? std::move(time) : shownDate(time));
+        cells.push_back(rules.shopname);
+        cells.push_back(rules.orderTypeCaption);
+        cells.push_back(text(record, "CNT"));
+        amounts(cells, record, rules.alipay, rules.feeRate);
+    }
+    return rows;
+}
+
+}  // namespace tovan
