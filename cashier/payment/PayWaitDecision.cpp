@@ -26,12 +26,10 @@ PollDecision status(PollOutcome outcome, const QString &text) {
 }
 
 PollDecision paid(const Json &reply) {
-    const auto totalFee = FenMember(reply, "total_fee");
-    const auto cashFee = FenMember(reply, "cash_fee");
     // Amounts that are no amounts: the order's outcome is left to the cashier's query.
-    if (!totalFee || !cashFee || *cashFee > *totalFee) return status(PollOutcome::Stop, kUnreadablePaidState);
-    const long long total = *totalFee;
-    const long long cash = *cashFee;
+    if (!WeChatAmountsReadable(reply)) return status(PollOutcome::Stop, kUnreadablePaidState);
+    const long long total = *FenMember(reply, "total_fee");
+    const long long cash = *FenMember(reply, "cash_fee");
     PollDecision d;
     d.outcome = PollOutcome::Paid;
     d.transactionId = TextMember(reply, "transaction_id");

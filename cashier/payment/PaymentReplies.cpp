@@ -87,6 +87,19 @@ std::optional<long long> YuanMember(const nlohmann::ordered_json &reply, const c
     }
 }
 
+bool WeChatAmountsReadable(const nlohmann::ordered_json &reply) {
+    const auto total = FenMember(reply, "total_fee");
+    const auto cash = FenMember(reply, "cash_fee");
+    return total && cash && *cash <= *total;
+}
+
+bool AlipayAmountsReadable(const nlohmann::ordered_json &reply) {
+    const auto total = YuanMember(reply, "total_amount");
+    const auto received = YuanMember(reply, "receipt_amount");
+    const auto paid = YuanMember(reply, "buyer_pay_amount");
+    return total && received && paid && *received <= *total && *paid <= *received;
+}
+
 int SuccessNoticeSeconds(const QString &setting) {
     return setting.trimmed().toInt();
 }
@@ -114,14 +127,12 @@ ReplyDecision DecideWeChatReply(const QString &reply, int successSeconds) {
         d.notice = message(QStringLiteral("微信刷卡失败:") + TextMember(*json, "err_code_des"));
         return d;
     }
-    const auto totalFee = FenMember(*json, "total_fee");
-    const auto cashFee = FenMember(*json, "cash_fee");
-    if (!totalFee || !cashFee || *cashFee > *totalFee) {
+    if (!WeChatAmountsReadable(*json)) {
         refuseAmounts(*json, d);
         return d;
     }
-    const long long total = *totalFee;
-    const long long cash = *cashFee;
+    const long long total = *FenMember(*json, "total_fee");
+    const long long cash = *FenMember(*json, "cash_fee");
     d.outcome = ReplyOutcome::Paid;
     const bool memberCard = TextMember(*json, "return_msg") == QStringLiteral("VIP");
     const QString name = memberCard ? QStringLiteral("会员卡") : QStringLiteral("微信");
@@ -150,16 +161,13 @@ ReplyDecision DecideAlipayReply(const QString &reply, int successSeconds) {
         d.notice = message(QStringLiteral("支付宝刷卡失败，提示信息:") + detail.value_or(TextMember(*json, "msg")));
         return d;
     }
-    const auto totalAmount = YuanMember(*json, "total_amount");
-    const auto receiptAmount = YuanMember(*json, "receipt_amount");
-    const auto buyerPaid = YuanMember(*json, "buyer_pay_amount");
-    if (!totalAmount || !receiptAmount || !buyerPaid || *receiptAmount > *totalAmount || *buyerPaid > *receiptAmount) {
+    if (!AlipayAmountsReadable(*json)) {
         refuseAmounts(*json, d);
         return d;
     }
-    const long long total = *totalAmount;
-    const long long received = *receiptAmount;
-    const long long paid = *buyerPaid;
+    const long long total = *YuanMember(*json, "total_amount");
+    const long long received = *YuanMember(*json, "receipt_amount");
+    const long long paid = *YuanMember(*json, "buyer_pay_amount");
     d.outcome = ReplyOutcome::Paid;
     d.notice = success(QStringLiteral("支付宝刷卡成功，订单号:") + TextMember(*json, "trade_no"), successSeconds);
     PaymentReceiptValues &r = d.receipt;

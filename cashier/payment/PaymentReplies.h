@@ -33,6 +33,12 @@ std::optional<long long> FenMember(const nlohmann::ordered_json &reply, const ch
 // rules as FenMember.
 std::optional<long long> YuanMember(const nlohmann::ordered_json &reply, const char *name);
 
+// Whether the amounts of a paid reply are amounts: WeChat `total_fee` and `cash_fee` (the cash
+// within the total), Alipay `total_amount`, `receipt_amount` and `buyer_pay_amount` (each within
+// the one before). A paid reply without them is unreadable: its outcome is still to be found out.
+bool WeChatAmountsReadable(const nlohmann::ordered_json &reply);
+bool AlipayAmountsReadable(const nlohmann::ordered_json &reply);
+
 // Settings the handlers read: setup.ini "支付成功弹框时间" (seconds of the success notice).
 int SuccessNoticeSeconds(const QString &setting);
 

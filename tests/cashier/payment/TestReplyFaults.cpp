@@ -1,5 +1,6 @@
 // Replies and amounts no service should send: the decisions never crash on them, never give a
 // receipt from amounts that are none, and every way sends the same fen value.
+#include "cashier/payment/FollowUpDecision.h"
 #include "cashier/payment/PayWaitDecision.h"
 #include "cashier/payment/PaymentReplies.h"
 #include "cashier/payment/PaymentRequests.h"
@@ -60,6 +61,15 @@ TEST_P(AbsurdAmounts, MakeAPaidReplyUnreadableNeverAReceipt) {
     EXPECT_TRUE(d.notice.text.startsWith(QStringLiteral("响应数据有误:"))) << u(d.notice.text);
     EXPECT_TRUE(d.logReply);
     EXPECT_TRUE(d.receipt.orderAmount.isEmpty());
+    // The journal keeps such a payment open for its follow-up, which never takes it as paid.
+    if (way == "wx" || way == "ali") {
+        const PaymentWay payWay = way == "wx" ? PaymentWay::WeChat : PaymentWay::Alipay;
+        EXPECT_EQ(StateAfterReply(payWay, reply), JournalState::Unknown);
+        const std::string query = way == "wx" ? R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"SUCCESS",)"
+                                              : R"({"code":"10000","msg":"Success","trade_status":"TRADE_SUCCESS",)";
+        EXPECT_NE(DecideFollowUp(payWay, QString::fromStdString(query + c.amounts + "}")).outcome,
+                  FollowUpOutcome::Paid);
+    }
     if (way == "wx") {
         const PollDecision poll = decidePoll(QString::fromStdString(
             R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"SUCCESS",)" + std::string(c.amounts) + "}"));
