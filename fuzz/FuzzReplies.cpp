@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "cashier/CashierPageSetup.h"
+#include "cashier/payment/FollowUpDecision.h"
 #include "cashier/payment/PayWaitDecision.h"
 #include "cashier/payment/PaymentReplies.h"
 #include "request/TextCodec.h"
@@ -52,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (poll.outcome == tovan::PollOutcome::Paid)
         Check(Amount(poll.receipt.orderAmount) && Amount(poll.receipt.discountValue) && Amount(poll.receipt.paidValue));
     tovan::decideClose(reply);
+    for (const tovan::PaymentWay way : {tovan::PaymentWay::WeChat, tovan::PaymentWay::Alipay}) {
+        tovan::StateAfterReply(way, reply);
+        const tovan::FollowUpDecision followUp = tovan::DecideFollowUp(way, reply);
+        if (followUp.outcome == tovan::FollowUpOutcome::Paid) Check(Amount(followUp.receipt.discountValue));
+    }
+    tovan::DecideFollowUpClose(reply);
     tovan::EvaluateLoginReply(reply, QStringLiteral("1001"));
     tovan::EvaluateVersionReply(reply, QStringLiteral("1.0.56"));
     tovan::MaskedReplyForLog(reply);
