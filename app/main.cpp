@@ -10,6 +10,8 @@
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
+#include "settings/PasswordPage.h"
+#include "settings/SettingsPage.h"
 #include "transactions/TransactionsPage.h"
 
 #include <QApplication>
@@ -79,6 +81,8 @@ int main(int argc, char **argv) {
             // The pages read the session (the cashier page its coupon tag), so they join after the login.
             mainWindow->AddPage(new tovan::CashierPage(*mainWindow));
             mainWindow->AddPage(new tovan::TransactionsPage(*mainWindow));
+            mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
+            mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();

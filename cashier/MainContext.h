@@ -70,6 +70,9 @@ public:
     virtual void PageShow() {}
     // Each time the main window becomes active: the switches of the settings and marker files.
     virtual void PageActivate() {}
+    // The page is about to be switched to; false keeps the page that is shown (a page behind a
+    // password whose answer was wrong or cancelled).
+    virtual bool PageOpen() { return true; }
     // The page has been switched to.
     virtual void PageEnter() {}
     // The main window closes (log-out or quit).

@@ -115,7 +115,7 @@ void TF_MAIN::buildNavigationBar() {
     };
     Img_syt2 = highlight(Pan_SYT, QStringLiteral("Img_syt2"));
     Img_TJ2 = highlight(Pan_TJ, QStringLiteral("Img_TJ2"));
-    IMG_QT2 = highlight(Panel3, QStringLiteral("IMG_QT2"));
+    IMG_QT2 = highlight(Panel1, QStringLiteral("IMG_QT2"));
     for (QWidget *w : {static_cast<QWidget *>(Pan_TOP), static_cast<QWidget *>(Image_top)}) w->installEventFilter(this);
     for (QLabel *l : {Img_syt2, Img_TJ2, IMG_QT2}) l->installEventFilter(this);
 }
@@ -154,6 +154,7 @@ MainPage *TF_MAIN::Page(const QString &name) {
 
 void TF_MAIN::ShowPage(const QString &name) {
     MainPage *page = Page(name);
+    if (!page->PageOpen()) return;
     Pages->setCurrentWidget(page);
     page->PageEnter();
 }
@@ -254,9 +255,16 @@ void TF_MAIN::SPD_TJClick() {
     ShowPage(QStringLiteral("pl5"));
 }
 
-void TF_MAIN::SPD_SZClick() { ShowPage(QStringLiteral("Pan_stp")); }
+void TF_MAIN::SPD_SZClick() {
+    resetBarPictures();
+    ShowPage(QStringLiteral("Pan_stp"));
+}
 
-void TF_MAIN::spd_xgMMClick() { ShowPage(QStringLiteral("Pan_XGMM")); }
+void TF_MAIN::spd_xgMMClick() {
+    resetBarPictures();
+    IMG_QT2->show();
+    ShowPage(QStringLiteral("Pan_XGMM"));
+}
 
 void TF_MAIN::SPD_HYClick() { ShowPage(QStringLiteral("pl2")); }
 

@@ -5,6 +5,7 @@
 #include "request/Money.h"
 
 #include <cmath>
+#include <optional>
 
 namespace tovan {
 

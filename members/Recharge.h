@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "cashier/printing/ReceiptValues.h"
 #include "members/MemberOperation.h"

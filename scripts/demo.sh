@@ -26,6 +26,30 @@ payment_fail() {
   exit 1
 }
 
+# Saving the settings page starts Tovan again by itself; the demo (and its counterpart) lasts as
+# long as the restarted program does. A running Tovan holds its instance lock, which names its
+# process id on the first line.
+follow_restarts() {
+  local lock pid
+  if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ]; then
+    lock=$XDG_RUNTIME_DIR/tovan-Tovan.lock
+  else
+    lock=${TMPDIR:-/tmp}/tovan-$(id -u)-Tovan.lock
+  fi
+  while :; do
+    pid=""
+    for _ in $(seq 50); do
+      pid=$(head -n1 "$lock" 2>/dev/null) || pid=""
+      [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && break
+      pid=""
+      sleep 0.1
+    done
+    [ -n "$pid" ] || return 0
+    echo "== Tovan started again (process $pid); close it to end the demo."
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.5; done
+  done
+}
+
 echo "== zfmod: signed URLs as another cash-register program gets them"
 "$bin"/zfmod_example
 
@@ -43,6 +67,7 @@ if [ -n "${DISPLAY:-}" ]; then
   fi
   echo "== Tovan (program folder $home); log in as 1001 / 123456. Close it to end the demo."
   TOVAN_HOME="$home" "$tovan"
+  follow_restarts
   exit 0
 fi
 

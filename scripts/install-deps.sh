@@ -18,6 +18,8 @@ packages=(
   # running and looking at windows, printing, decoding what we print
   xvfb xdotool x11-utils x11-apps imagemagick cups cups-client cups-bsd printer-driver-cups-pdf
   poppler-utils zbar-tools libzbar-dev unzip sqlite3 jq curl
+  # building and checking the Debian packages
+  dpkg-dev fakeroot lintian file
 )
 
 missing=()

@@ -13,3 +13,7 @@ fi
 if ! lpstat -p "$queue" >/dev/null 2>&1; then
   $SUDO lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 fi
+# A second PDF queue, for the runs that move the terminal from one printer to another.
+if ! lpstat -p TovanPDF2 >/dev/null 2>&1; then
+  $SUDO lpadmin -p TovanPDF2 -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+fi

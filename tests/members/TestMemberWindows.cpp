@@ -368,7 +368,10 @@ private slots:
         QVERIFY(settled(w));
         QCOMPARE(fixture.Texts(), (QStringList{QStringLiteral("请输入的正确的充值金额和赠送金额！"),
                                                QStringLiteral("充值金额必须大于0")}));
-        QCOMPARE(memberRequests().size(), size_t(1));
+        const auto sent = memberRequests();
+        QCOMPARE(sent.size(), size_t(1));
+        QCOMPARE(q(sent[0].params.at("total_fee")), QStringLiteral("0"));
+        QCOMPARE(q(sent[0].params.at("gift_money")), QStringLiteral("0"));
         QVERIFY(w.isVisible());
         QVERIFY(!w.Lab_OPENID->text().isEmpty());
         w.close();
@@ -470,6 +473,27 @@ private slots:
         QVERIFY(lookUp(*w, QStringLiteral("13800138000")));
         QVERIFY(fixture.messages.isEmpty());
         QCOMPARE(w->Lab_OPENID->text(), QString::fromLatin1(kZhangOpenid));
+    }
+
+    // Enter moves through the recharge fields and from the points serial to the points.
+    void enterMovesToTheNextField() {
+        Settings().RechargePresets = {};
+        Tf_WXCZ w(*main_);
+        w.show();
+        const std::pair<QLineEdit *, QLineEdit *> steps[] = {
+            {w.Edit_CZJE, w.Edit_ZSJE}, {w.Edit_ZSJE, w.Edit_ODNO}, {w.E_BEIZ, w.Edit_ODNO}};
+        for (const auto &[from, to] : steps) {
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Return);
+            QCOMPARE(w.focusWidget(), to);
+        }
+        Tf_SMJF points(*main_);
+        points.show();
+        points.Edit1->setFocus();
+        QTest::keyClick(points.Edit1, Qt::Key_Return);
+        QCOMPARE(points.focusWidget(), points.Edit2);
+        QVERIFY(fixture.messages.isEmpty());
+        QVERIFY(memberRequests().empty());
     }
 
     void closingEmptiesTheWindow() {
