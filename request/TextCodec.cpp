@@ -10,23 +10,36 @@ namespace tovan {
 
 namespace {
 
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // Converts with iconv, turning each unconvertible input sequence into `replacement` so a
-// bad byte never loses the rest of the text.
+// bad byte never loses the rest of the text. UTF-8 input (`skipOnError` 0) is handed over in
+// pieces of whole characters: after a character it cannot convert, iconv works the rest of the
+// input it was given over again, which over the whole text would cost its length per such
+// character.
 std::string Convert(std::string_view input, const char *to, const char *from, std::string_view replacement,
                     int skipOnError) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return std::string(input);
     }
+    constexpr size_t kPiece = 256;
     std::string out;
     out.reserve(input.size() * 3 / 2 + 4);
     char buffer[1024];
     char *in = const_cast<char *>(input.data());
     size_t inLeft = input.size();
     while (inLeft > 0) {
+        size_t piece = inLeft;
+        if (skipOnError == 0 && piece > kPiece) {
+            piece = kPiece;
+            while (piece > 1 && IsContinuationByte(in[piece])) --piece;
+        }
+        size_t pieceLeft = piece;
         char *outPtr = buffer;
         size_t outLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const size_t rc = iconv(cd, &in, &pieceLeft, &outPtr, &outLeft);
+        inLeft -= piece - pieceLeft;
         out.append(buffer, outPtr - buffer);
         if (rc == static_cast<size_t>(-1)) {
             if (errno == E2BIG) {
@@ -37,7 +50,7 @@ std::string Convert(std::string_view input, const char *to, const char *from, st
             size_t skip = static_cast<size_t>(skipOnError);
             if (skipOnError == 0) {  // UTF-8 input: skip the whole broken character
                 skip = 1;
-                while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) {
+                while (skip < inLeft && IsContinuationByte(in[skip])) {
                     ++skip;
                 }
             }

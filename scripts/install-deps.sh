@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential cmake ninja-build ccache pkg-config git
+  # the fuzzers: clang with libFuzzer
+  clang libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libqt6svg6 qt6-tools-dev-tools
   nlohmann-json3-dev libssl-dev libsodium-dev libqrencode-dev libxlsxwriter-dev

@@ -318,11 +318,10 @@ void TF_login::Timer1Timer() {
 void TF_login::getResponse(int kind, const QString &text) {
     if (kind == LoginKind)
         debugLog_->AddLine(QStringLiteral("sWeb:") + tovan::MaskedReplyForLog(text));
-    if (text.isEmpty())
-        return;
+    // An empty login reply is as unreadable as any other: the cashier is told, not left waiting.
     if (kind == LoginKind)
         acceptLoginReply(text);
-    else if (kind == VersionKind)
+    else if (kind == VersionKind && !text.isEmpty())
         evaluateVersionReply(text);
 }
 

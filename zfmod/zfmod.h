@@ -14,7 +14,9 @@
  * the service base ("http://host/Zfmod/"); NULL or empty uses the default base, the
  * service host of zfmod.ini (beside the library, or the file named by ZFMOD_DEPLOY)
  * followed by "/Zfmod/". Any failure (for example an amount that is not a number) leaves
- * NULL in the slot. Every export may be called from many threads at once.
+ * NULL in the slot. A payment or refund amount (`total`, `refund_amount`) whose fen value is
+ * below 1 (0, -5, 0.001) fails the same way. Every export may be called from many threads
+ * at once.
  *
  * On 32-bit Windows every export is __stdcall (the callee removes the arguments) and is
  * exported by its plain name; the ordinals run from 1 (echo) to 28 (GetPayUrlstr) in the

@@ -317,7 +317,8 @@ void PaymentController::payByType(const QString &methodId, bool points) {
         return request.request;
     };
     call.failed = [this](const QString &error) {
-        message(error, ErrorNoticeSeconds);
+        // A request dropped by the payment time-out has been spoken of already.
+        if (error != CanceledText()) message(error, ErrorNoticeSeconds);
         clearInputs();
     };
     // The answer to a points payment is not examined: the slip already carries the order.

@@ -211,3 +211,31 @@ TEST(Zfmod, ExportsRunFromManyThreadsAtOnce) {
     for (auto &thread : threads) thread.join();
     EXPECT_EQ(valid, std::vector<int>(8, 50));
 }
+
+TEST(Zfmod, APaymentOrRefundBelowOneFenGivesNoUrl) {
+    for (const char *amount : {"-5", "-0.001", "0", "0.004", "1e-9", "inf", "nan"}) {
+        EXPECT_EQ(Zfmod().CallText("GetPayUrlstr", {"", "134", "", amount, "m", "o", "s", ""}), "") << amount;
+        EXPECT_EQ(Zfmod().CallText("GetFkfspay", {"", "b", "o", "u", "s", "c", amount, "1"}), "") << amount;
+        EXPECT_EQ(Zfmod().CallText("GetRefundUrlstr", {"", "t", "o", "m", "10", amount, "s", "u"}), "") << amount;
+        EXPECT_EQ(Zfmod().CallText("GetAlirefund", {"", "t", "o", amount, "m", "op", "a"}), "") << amount;
+        EXPECT_EQ(Zfmod().CallText("GetAlibarpay", {"", "o", "28", amount, "0", "s", "st", "u", "ap", "p", "sb", "b",
+                                                    "", "a"}),
+                  "")
+            << amount;
+    }
+    EXPECT_NE(Zfmod().CallText("GetRefundUrlstr", {"", "t", "o", "m", "10", "0.01", "s", "u"}), "");
+}
+
+// Long texts, characters GBK has no place for and bytes that are no GBK at all: a URL, in time.
+TEST(Zfmod, LongAndInvalidArgumentsStillGiveAUrl) {
+    const std::string longText(64 * 1024, 'x');
+    const std::string notGbk(64 * 1024, '\xFF');
+    const std::string url = Zfmod().CallText("GetPayUrlstr", {longText, longText, longText, "1", longText, longText, "s", ""});
+    EXPECT_TRUE(url.starts_with(longText + "zfmod/wxfkpay.php?body=")) << url.substr(0, 80);
+    char *slot = nullptr;
+    const std::vector<const char *> raw = {nullptr, notGbk.c_str(), notGbk.c_str(), "1", "m", notGbk.c_str(), "s", nullptr};
+    Zfmod().Call("GetPayUrlstr", &slot, raw);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(std::string(slot).find("reqmsg="), std::string::npos);
+    Zfmod().Release(slot);
+}
