@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include <array>
+#include <memory>
 
 #include "cashier/MainContext.h"
 #include "cashier/TRadioGroup.h"
@@ -17,6 +18,7 @@
 
 namespace tovan {
 
+class InvoiceQrWindows;
 class PaymentController;
 
 class CashierPage : public MainPage {
@@ -27,6 +29,8 @@ public:
     ~CashierPage() override;
 
     PaymentController &Payment() { return *payment_; }
+    // The invoice confirmation dialogs of the run, which the list pages' 发票 open too.
+    InvoiceQrWindows &Invoices() { return *invoices_; }
     // `id` of the selected invoice type; empty when the group is hidden or nothing is selected.
     QString SelectedInvoiceTypeId() const;
 
@@ -56,6 +60,9 @@ public slots:
     void KeypadPointClick();
     void SpeedButton12Click();
     void SpeedButton55Click();
+    // 收银: the invoicing password, then the new-mode dialog, the first payment-type button or a
+    // cash collection followed by the invoice QR prompt.
+    void SpeedButton29Click();
 
 private:
     void buildKeypad();
@@ -67,6 +74,7 @@ private:
     std::array<CouponRow, kCouponRows> couponRows_{};
     QStringList invoiceTypeIds_;
     PaymentController *payment_;
+    std::unique_ptr<InvoiceQrWindows> invoices_;
 };
 
 }  // namespace tovan
