@@ -12,6 +12,7 @@ using namespace tovan;
 namespace {
 
 constexpr int kWidth = 460, kLeft = 20, kInner = kWidth - 2 * kLeft;
+constexpr int kCaptionRow = 20;
 
 }  // namespace
 
@@ -63,8 +64,9 @@ void TF_QRKP::FormActivate() {
         Radio_KPLX->SetItems(types.names, 1);
         Radio_KPLX->SetItemIndex(types.names.isEmpty() ? -1 : 0);
         typeIds_ = types.ids;
-        // Less room per item when the remark box takes its share of the dialog.
-        Radio_KPLX->resize(kInner, 10 + static_cast<int>(types.names.size()) * (remarkShown ? 25 : 40));
+        // Less room per item when the remark box takes its share of the dialog; the group's
+        // caption has a row of its own above the items.
+        Radio_KPLX->resize(kInner, kCaptionRow + 10 + static_cast<int>(types.names.size()) * (remarkShown ? 25 : 40));
     }
     arrange();
 }

@@ -45,12 +45,9 @@ TF_QRKP_NEW::TF_QRKP_NEW(MainContext &host, QWidget *parent)
     FPBZ_MEMO = new QPlainTextEdit(this);
     FPBZ_MEMO->setObjectName(QStringLiteral("FPBZ_MEMO"));
     FPBZ_MEMO->setGeometry(kLeft, 226, kInner, 70);
-    Lab_CNT->setGeometry(kLeft, 316, 80, 24);
     SpeedButton1 = FlatButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("开票"));
-    SpeedButton1->setGeometry(kWidth - kLeft - 240, 306, 110, 44);
     spd_2 = FlatButton(this, QStringLiteral("spd_2"), QStringLiteral("取消"));
-    spd_2->setGeometry(kWidth - kLeft - 110, 306, 110, 44);
-    setFixedSize(kWidth, 366);
+    arrange(false);
     connect(SpeedButton1, &QToolButton::clicked, this, &TF_QRKP_NEW::SpeedButton1Click);
     connect(spd_2, &QToolButton::clicked, this, &TF_QRKP_NEW::spd_2Click);
 }
@@ -67,7 +64,16 @@ void TF_QRKP_NEW::showEvent(QShowEvent *event) {
     const bool remarkShown = Settings().ShowInvoiceRemark == QStringLiteral("1");
     RemarkCaption->setVisible(remarkShown);
     FPBZ_MEMO->setVisible(remarkShown);
+    arrange(remarkShown);
     InvoiceQrDialog::showEvent(event);
+}
+
+void TF_QRKP_NEW::arrange(bool remarkShown) {
+    const int y = remarkShown ? 306 : 206;
+    Lab_CNT->setGeometry(kLeft, y + 10, 80, 24);
+    SpeedButton1->setGeometry(kWidth - kLeft - 240, y, 110, 44);
+    spd_2->setGeometry(kWidth - kLeft - 110, y, 110, 44);
+    setFixedSize(kWidth, y + 60);
 }
 
 void TF_QRKP_NEW::closeEvent(QCloseEvent *event) {

@@ -16,7 +16,8 @@ tF_dialogkp::tF_dialogkp(MainContext &host, QPlainTextEdit *remarkBox, QWidget *
     BILLNO = Label(this, QStringLiteral("BILLNO"), QString(), QRect(180, 20, 230, 30));
     Label(this, QStringLiteral("AmountCaption"), QStringLiteral("订单金额:"), QRect(20, 60, 160, 30));
     Lab_JE = Label(this, QStringLiteral("Lab_JE"), QString(), QRect(180, 60, 230, 30));
-    Lab_CNT->setGeometry(20, 100, 100, 24);
+    // The prompt shows no progress number.
+    Lab_CNT->hide();
     spb_1 = FlatButton(this, QStringLiteral("spb_1"), QStringLiteral("开票"));
     spb_1->setGeometry(90, 135, 110, 44);
     spd = FlatButton(this, QStringLiteral("spd"), QStringLiteral("关闭"));

@@ -152,6 +152,29 @@ private slots:
         QVERIFY(!link->expires.empty());
     }
 
+    void everyReceiptCarriesTheInvoiceQrInModeThree() {
+        invoicing(QStringLiteral("3"));
+        open();
+        till().Edit1->setText(QStringLiteral("9.90"));
+        till().Edit2->setText(QStringLiteral("134567890123456780"));
+        QTest::keyClick(till().Edit2, Qt::Key_Return);
+        QCOMPARE(fixture.pdfs.size(), 1);
+        const QString bill = q(fixture.Service().QueryValue("SELECT bill FROM orders WHERE rowid = (SELECT MAX(rowid) FROM orders)"));
+        const QStringList codes = QrTextsOn(fixture.pdfs[0]);
+        QCOMPARE(codes.size(), 1);
+        const QString prefix = Settings().InvoicePage + QStringLiteral("?rsg=");
+        QVERIFY2(codes[0].startsWith(prefix), qPrintable(codes[0]));
+        const auto link = fixture.Service().DecodeInvoiceLink(PercentDecode(codes[0].mid(prefix.size()).toStdString()));
+        QVERIFY(link);
+        QCOMPARE(q(link->order), bill);
+        // The received amount as the receipt prints it.
+        QCOMPARE(q(link->amount), main_->Layouts().QuickRep1->label(QStringLiteral("QRL_SJSS")).caption);
+        QCOMPARE(counterpart::ParseYuan(link->amount), std::optional<std::int64_t>(990));
+        QCOMPARE(q(link->kind), QStringLiteral("0~") + firstTypeId());
+        QCOMPARE(registrations(), 0);
+        QVERIFY(bitmapsLeft().isEmpty());
+    }
+
     void modeZeroRefusesInEveryDialog() {
         invoicing(QStringLiteral("0"));
         Settings().RelatedNoMin = Settings().RelatedNoMax = 14;
