@@ -175,6 +175,31 @@ private slots:
         QVERIFY(bitmapsLeft().isEmpty());
     }
 
+    // An order number from a list names the QR bitmap; one holding path parts still prints, and
+    // nothing is written beside the program folder.
+    void anOrderNumberWithPathPartsStaysInTheProgramFolder() {
+        invoicing();
+        open();
+        const QString order = QStringLiteral("../W8");
+        const QDir outside(QDir(fixture.FolderPath()).filePath(QStringLiteral("..")));
+        const QStringList before = outside.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        confirm(order, QStringLiteral("8")).SpeedButton1->click();
+        QCOMPARE(fixture.Texts(), QStringList());
+        QCOMPARE(fixture.pdfs.size(), 1);
+        QStringList added = outside.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const QString &name : before) added.removeAll(name);
+        added.removeAll(QFileInfo(fixture.pdfs[0]).fileName());
+        QCOMPARE(added, QStringList());
+        QVERIFY(bitmapsLeft().isEmpty());
+        QCOMPARE(stored(order, "amount_fen"), QStringLiteral("800"));
+        const QStringList codes = QrTextsOn(fixture.pdfs[0]);
+        QCOMPARE(codes.size(), 1);
+        const QString prefix = Settings().InvoicePage + QStringLiteral("?rsg=");
+        const auto link = fixture.Service().DecodeInvoiceLink(PercentDecode(codes[0].mid(prefix.size()).toStdString()));
+        QVERIFY(link);
+        QCOMPARE(q(link->order), order);
+    }
+
     void modeZeroRefusesInEveryDialog() {
         invoicing(QStringLiteral("0"));
         Settings().RelatedNoMin = Settings().RelatedNoMax = 14;
