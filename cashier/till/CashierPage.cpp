@@ -233,8 +233,6 @@ void CashierPage::PageClose() {
     EDIT_BKZ->clear();
 }
 
-// --- keypad ---
-
 // --- invoicing ---
 
 void CashierPage::SpeedButton29Click() {
@@ -265,6 +263,8 @@ void CashierPage::SpeedButton29Click() {
     // reply opens the invoice QR prompt.
     payment_->spd_fkfs1Click();
 }
+
+// --- keypad ---
 
 void CashierPage::KeypadKeyClick() {
     auto *button = qobject_cast<QToolButton *>(sender());
