@@ -7,6 +7,7 @@
 #include "session/TF_LOGO.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
+#include "invoices/qr/InvoiceQrWindows.h"
 #include "orders/refund/RefundDesk.h"
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
@@ -80,12 +81,17 @@ int main(int argc, char **argv) {
                                               .showLogoHidden = [&] { logo.ShowModalHidden(); }});
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
             // The pages read the session (the cashier page its coupon tag), so they join after the login.
-            mainWindow->AddPage(new tovan::CashierPage(*mainWindow));
+            auto *cashier = new tovan::CashierPage(*mainWindow);
             auto *transactions = new tovan::TransactionsPage(*mainWindow);
+            mainWindow->AddPage(cashier);
             mainWindow->AddPage(transactions);
             auto *refunds = new tovan::RefundDesk(*mainWindow, mainWindow);
             QObject::connect(transactions, &tovan::TransactionsPage::RefundRequested, refunds,
                              &tovan::RefundDesk::RefundFromTransactions);
+            QObject::connect(transactions, &tovan::TransactionsPage::InvoiceRequested, cashier,
+                             [cashier](const tovan::SelectedOrder &order, const QString &kind, bool points) {
+                                 cashier->Invoices().OpenForListedOrder(order, kind, points);
+                             });
             mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
             mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
         }

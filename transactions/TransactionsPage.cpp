@@ -133,8 +133,7 @@ void TransactionsPage::buildControls() {
     panelButton(Pane_FP, QStringLiteral("Pane_FP"), spd_FP, QStringLiteral("spd_FP"), QStringLiteral("发票"), 1010);
     connect(SpeedButton76, &QToolButton::clicked, this, &TransactionsPage::SpeedButton54Click);
     connect(spd_JBD, &QToolButton::clicked, this, &TransactionsPage::spd_JBDClick);
-    // The invoice button joins with the invoice page.
-    spd_FP->setEnabled(false);
+    connect(spd_FP, &QToolButton::clicked, this, &TransactionsPage::spd_FPClick);
 }
 
 void TransactionsPage::buildGrids() {
@@ -362,6 +361,15 @@ void TransactionsPage::StringGrid1Click() {
 }
 
 void TransactionsPage::SpeedButton54Click() { emit RefundRequested(selected_, LastQueryTypeIndex()); }
+
+void TransactionsPage::spd_FPClick() {
+    const int listed = LastQueryTypeIndex();
+    const bool points = host_.Folder().Has(QStringLiteral("JF.kvx")) && listed >= 0 &&
+                        ListChoice(listed).paymentTypeId == QStringLiteral("2");
+    const int index = Radio_ZF->ItemIndex();
+    const QString kind = index >= 0 && index < Radio_ZF->Items().size() ? Radio_ZF->Items()[index] : QString();
+    emit InvoiceRequested(selected_, kind, points);
+}
 
 void TransactionsPage::spd_JBDClick() {
     BackgroundParams p;
