@@ -7,6 +7,7 @@
 #include "session/TF_LOGO.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
+#include "invoices/management/InvoicePage.h"
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
@@ -83,6 +84,7 @@ int main(int argc, char **argv) {
             mainWindow->AddPage(new tovan::TransactionsPage(*mainWindow));
             mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
             mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
+            mainWindow->AddPage(new tovan::invoices::InvoicePage(*mainWindow));
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();
