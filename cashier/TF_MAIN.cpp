@@ -268,7 +268,10 @@ void TF_MAIN::spd_xgMMClick() {
 
 void TF_MAIN::SPD_HYClick() { ShowPage(QStringLiteral("pl2")); }
 
-void TF_MAIN::SPD_FPDDClick() { ShowPage(QStringLiteral("Pan_FP")); }
+void TF_MAIN::SPD_FPDDClick() {
+    resetBarPictures();
+    ShowPage(QStringLiteral("Pan_FP"));
+}
 
 void TF_MAIN::spd_CXDLClick() {
     if (hooks_.openExitDialog) hooks_.openExitDialog();

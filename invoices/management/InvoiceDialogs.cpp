@@ -35,8 +35,11 @@ InvoiceActionDialog::InvoiceActionDialog(InvoiceDialog kind, const QString &name
     Lab_Title->hide();
     E_BILL = field(this, QStringLiteral("E_BILL"), QStringLiteral("发票单号"), 50);
     TKJE = field(this, QStringLiteral("TKJE"), QStringLiteral("发票金额"), 90);
-    E_BILL->setReadOnly(true);
-    TKJE->setReadOnly(true);
+    // The order and amount are shown, not typed: the keyboard goes to the first field that is.
+    for (QLineEdit *shown : {E_BILL, TKJE}) {
+        shown->setReadOnly(true);
+        shown->setFocusPolicy(Qt::NoFocus);
+    }
     Lab_CNT = Label(this, QStringLiteral("Lab_CNT"), QString(), QRect(20, 205, 80, 40));
     spb_1 = FlatButton(this, QStringLiteral("spb_1"), QStringLiteral("确定"));
     spb_1->setGeometry(130, 200, 120, 44);
