@@ -15,7 +15,10 @@
 #include "cashier/TRadioGroup.h"
 #include "grid/TExtStringGrid.h"
 #include "invoices/management/InvoiceChecks.h"
-#include "invoices/management/InvoiceDialogs.h"
+#include "invoices/management/TF_DDCH.h"
+#include "invoices/management/TF_FPTS.h"
+#include "invoices/management/TF_FPYQ.h"
+#include "invoices/management/TF_emailTS.h"
 #include "invoices/management/TF_CXFP.h"
 
 namespace tovan::invoices {

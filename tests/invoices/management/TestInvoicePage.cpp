@@ -225,6 +225,7 @@ private slots:
         QCOMPARE(grid.Cells(1, row(QStringLiteral("T3LIST00004"))), QStringLiteral("已打票未扫码"));
         QCOMPARE(grid.Cells(7, row(QStringLiteral("T3LIST00005"))), QStringLiteral("已红冲"));
         QCOMPARE(row(QStringLiteral("T3LIST00006")), -1);
+        keepScreenshot(*main_, QStringLiteral("invoice-list"));
         for (const auto &[column, width] : std::vector<std::pair<int, int>>{{0, 64}, {1, 150}, {2, 200}, {3, 64}, {6, 80},
                                                                              {7, 80}, {8, 200}})
             QCOMPARE(grid.Columns()[column].Width(), width);

@@ -1,8 +1,7 @@
 #pragma once
-// The record-action dialogs of the invoice page: red reversal TF_DDCH, push TF_FPTS, extension
-// and void TF_FPYQ, e-mail TF_emailTS. Each shows the order number and amount, posts one JSON
-// body to the invoice service on its own client (the progress number counting while it waits)
-// and tells the outcome.
+// What the record-action dialogs of the invoice page share: the order number and amount shown,
+// the one JSON body posted to the invoice service on the dialog's own client (the progress
+// number counting while it waits), and the outcome told.
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +46,8 @@ protected:
     virtual QString Refusal() const { return {}; }
     virtual void Succeeded() {}
 
-    // The rows below the amount start here.
+    // A caption and its field on one row; the rows below the amount start at kExtraTop.
+    QLineEdit *AddField(const QString &name, const QString &caption, int top);
     static constexpr int kExtraTop = 130;
 
 private:
@@ -58,49 +58,6 @@ private:
     InvoiceTarget target_;
     BlockingExchange exchange_;
     int count_ = 0;
-};
-
-class TF_DDCH : public InvoiceActionDialog {
-    Q_OBJECT
-public:
-    explicit TF_DDCH(QWidget *parent = nullptr);
-
-protected:
-    QString ThirdValue() const override { return QStringLiteral("red"); }
-};
-
-class TF_FPTS : public InvoiceActionDialog {
-    Q_OBJECT
-public:
-    explicit TF_FPTS(QWidget *parent = nullptr);
-
-protected:
-    QString ThirdValue() const override { return QStringLiteral("push"); }
-};
-
-class TF_FPYQ : public InvoiceActionDialog {
-    Q_OBJECT
-public:
-    explicit TF_FPYQ(QWidget *parent = nullptr);
-
-    // Invisible: "delay" (延票) or "zf" (作废).
-    QLabel *Lab_M;
-
-protected:
-    QString ThirdValue() const override { return Lab_M->text(); }
-};
-
-class TF_emailTS : public InvoiceActionDialog {
-    Q_OBJECT
-public:
-    explicit TF_emailTS(QWidget *parent = nullptr);
-
-    QLineEdit *email;
-
-protected:
-    QString ThirdValue() const override { return email->text().trimmed(); }
-    QString Refusal() const override;
-    void Succeeded() override { email->clear(); }
 };
 
 }  // namespace tovan::invoices

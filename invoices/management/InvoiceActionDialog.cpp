@@ -1,4 +1,4 @@
-#include "invoices/management/InvoiceDialogs.h"
+#include "invoices/management/InvoiceActionDialog.h"
 
 #include "cashier/Controls.h"
 #include "request/exchange/Notices.h"
@@ -9,12 +9,6 @@ namespace tovan::invoices {
 namespace {
 
 constexpr int kDialogWidth = 420, kDialogHeight = 260, kCountMs = 500;
-
-QLineEdit *field(QWidget *parent, const QString &name, const QString &caption, int top) {
-    Label(parent, name + QStringLiteral("Caption"), caption, QRect(20, top, 90, 30));
-    QLineEdit *edit = Edit(parent, name, QRect(115, top, 280, 30));
-    return edit;
-}
 
 }  // namespace
 
@@ -33,8 +27,8 @@ InvoiceActionDialog::InvoiceActionDialog(InvoiceDialog kind, const QString &name
     Lab_Title = Label(this, QStringLiteral("Lab_Title"), QString(), QRect(20, 10, 380, 30));
     Lab_Title->setAlignment(Qt::AlignCenter);
     Lab_Title->hide();
-    E_BILL = field(this, QStringLiteral("E_BILL"), QStringLiteral("发票单号"), 50);
-    TKJE = field(this, QStringLiteral("TKJE"), QStringLiteral("发票金额"), 90);
+    E_BILL = AddField(QStringLiteral("E_BILL"), QStringLiteral("发票单号"), 50);
+    TKJE = AddField(QStringLiteral("TKJE"), QStringLiteral("发票金额"), 90);
     // The order and amount are shown, not typed: the keyboard goes to the first field that is.
     for (QLineEdit *shown : {E_BILL, TKJE}) {
         shown->setReadOnly(true);
@@ -52,6 +46,11 @@ InvoiceActionDialog::InvoiceActionDialog(InvoiceDialog kind, const QString &name
     Timer1->setInterval(kCountMs);
     connect(Timer1, &QTimer::timeout, this, &InvoiceActionDialog::Timer1Timer);
     connect(&exchange_, &BlockingExchange::workBegin, Timer1, &QTimer::stop);
+}
+
+QLineEdit *InvoiceActionDialog::AddField(const QString &name, const QString &caption, int top) {
+    Label(this, name + QStringLiteral("Caption"), caption, QRect(20, top, 90, 30));
+    return Edit(this, name, QRect(115, top, 280, 30));
 }
 
 int InvoiceActionDialog::Open(const InvoiceTarget &target, const QString &order, const QString &amount) {
@@ -113,37 +112,6 @@ void InvoiceActionDialog::spb_1Click() {
     finish(Accepted);
     say(verdict->text);
     Succeeded();
-}
-
-TF_DDCH::TF_DDCH(QWidget *parent)
-    : InvoiceActionDialog(InvoiceDialog::RedReversal, QStringLiteral("TF_DDCH"), QStringLiteral("发票冲红"), parent) {}
-
-TF_FPTS::TF_FPTS(QWidget *parent)
-    : InvoiceActionDialog(InvoiceDialog::Push, QStringLiteral("TF_FPTS"), QStringLiteral("发票推送"), parent) {
-    Lab_Title->setText(QStringLiteral("发票推送"));
-    Lab_Title->show();
-}
-
-TF_FPYQ::TF_FPYQ(QWidget *parent)
-    : InvoiceActionDialog(InvoiceDialog::Extend, QStringLiteral("TF_FPYQ"), QStringLiteral("发票延期"), parent) {
-    Lab_Title->setText(QStringLiteral("发票延期"));
-    Lab_Title->show();
-    Lab_M = Label(this, QStringLiteral("Lab_M"), QStringLiteral("delay"), QRect());
-    Lab_M->hide();
-}
-
-TF_emailTS::TF_emailTS(QWidget *parent)
-    : InvoiceActionDialog(InvoiceDialog::Email, QStringLiteral("TF_emailTS"), QStringLiteral("邮件推送"), parent) {
-    Lab_Title->setText(QStringLiteral("邮件推送"));
-    Lab_Title->show();
-    email = field(this, QStringLiteral("email"), QStringLiteral("邮箱地址"), kExtraTop);
-}
-
-QString TF_emailTS::Refusal() const {
-    const QString address = email->text().trimmed();
-    if (address.isEmpty()) return QStringLiteral("邮箱地址不能为空");
-    if (!address.contains(QLatin1Char('@'))) return QStringLiteral("邮箱地址格式错误！");
-    return {};
 }
 
 }  // namespace tovan::invoices
