@@ -158,14 +158,6 @@ int InvoicePage::notify(const QString &text, int seconds) { return host_.Notify(
 
 bool InvoicePage::ask(const QString &question) { return host_.Notify(Notice{question, 2, kQuestionSeconds}) == 1; }
 
-void InvoicePage::keepOnTop(bool onTop) {
-    QWidget &window = host_.Window();
-    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-    const bool visible = window.isVisible();
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible) window.show();
-}
-
 InvoiceTarget InvoicePage::target() const {
     return {QString::fromStdString(Settings().Deploy.service.invoiceHost), Settings().InvoicePage, Session().companyid};
 }
@@ -359,7 +351,7 @@ void InvoicePage::spd_FPDPClick() {
 
 void InvoicePage::spd_FPXZClick() {
     if (!passes(InvoiceAction::Download)) return;
-    keepOnTop(false);
+    host_.SetStaysOnTop(false);
     const QString chosen = QFileDialog::getSaveFileName(&host_.Window(), QString(), PdfFileName(selected_.order),
                                                         QStringLiteral("PDF 文件 (*.pdf)"));
     if (!chosen.isEmpty()) {
@@ -372,11 +364,11 @@ void InvoicePage::spd_FPXZClick() {
             notify(done ? QStringLiteral("文件下载成功！") : QStringLiteral("文件下载失败！"));
         }
     }
-    keepOnTop(true);
+    host_.SetStaysOnTop(true);
 }
 
 void InvoicePage::spd_FPQBXZClick() {
-    keepOnTop(false);
+    host_.SetStaysOnTop(false);
     QString folder;
     if (SelectFolder(&host_.Window(), QStringLiteral("请选择文件保存的路径"), folder)) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -393,7 +385,7 @@ void InvoicePage::spd_FPQBXZClick() {
         QApplication::restoreOverrideCursor();
         notify(BulkDownloadSummary(successes, failures));
     }
-    keepOnTop(true);
+    host_.SetStaysOnTop(true);
 }
 
 TF_CXFP &InvoicePage::viewer() {
@@ -403,7 +395,7 @@ TF_CXFP &InvoicePage::viewer() {
 
 void InvoicePage::spd_FPCKClick() {
     TF_CXFP &shown = viewer();
-    keepOnTop(false);
+    host_.SetStaysOnTop(false);
     if (passes(InvoiceAction::View)) {
         const QString url = ViewerUrl(target().invoiceHost, Session().companyid, selected_.order);
         host_.SetBringToFrontRunning(false);
@@ -413,24 +405,24 @@ void InvoicePage::spd_FPCKClick() {
             shown.OpenPdf(url);
     }
     host_.SetBringToFrontRunning(true);
-    keepOnTop(true);
+    host_.SetStaysOnTop(true);
 }
 
 void InvoicePage::spd_FPYHTClick() {
     if (!passwordAccepted(Settings().Deploy.passwords.backOffice)) return;
     TF_CXFP &shown = viewer();
-    keepOnTop(false);
+    host_.SetStaysOnTop(false);
     host_.SetBringToFrontRunning(false);
     shown.OpenWeb(QString::fromStdString(Settings().Deploy.service.taxCloudUrl));
     host_.SetBringToFrontRunning(true);
-    keepOnTop(true);
+    host_.SetStaysOnTop(true);
 }
 
 void InvoicePage::spd_FPCPClick() {
     QWidget &window = host_.Window();
     ExportPrompts prompts;
     prompts.chooseFile = [this, &window](const QString &suggested) {
-        keepOnTop(false);
+        host_.SetStaysOnTop(false);
         return ChooseExportFile(&window, suggested);
     };
     prompts.ask = [&window](const QString &question, int seconds) {
@@ -439,7 +431,7 @@ void InvoicePage::spd_FPCPClick() {
     prompts.notify = [&window](const QString &text, int seconds) { ShowMessageBox(text, 1, seconds, &window); };
     RunGridExport(FPGrid1->isVisible() ? *FPGrid1 : *FPGrid3, ExportProgress, prompts);
     // The export leaves the window on top again, whatever became of it.
-    keepOnTop(true);
+    host_.SetStaysOnTop(true);
     window.raise();
     window.activateWindow();
 }

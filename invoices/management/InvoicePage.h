@@ -89,7 +89,6 @@ private:
     bool passwordAccepted(const std::string &hash);
     InvoiceTarget target() const;
     TF_CXFP &viewer();
-    void keepOnTop(bool onTop);
     int notify(const QString &text, int seconds = 0);
     bool ask(const QString &question);
 

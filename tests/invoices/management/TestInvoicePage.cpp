@@ -557,6 +557,7 @@ private slots:
         page_->spd_FPQBXZClick();
         QVERIFY(!onTopWhileChoosing);
         QVERIFY(main_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(main_->Pages->currentWidget(), page_);   // taking it off the top is no new login
         const QStringList texts = fixture.Texts();
         QCOMPARE(texts.last(), QStringLiteral("文件下载成功 3,失败1 !"));
         QCOMPARE(fixture.messages.last().seconds, 0);
@@ -645,6 +646,7 @@ private slots:
         QVERIFY(!onTop);
         QVERIFY(main_->TimGetFrom->isActive());
         QVERIFY(main_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(main_->Pages->currentWidget(), page_);
         QVERIFY(browser_.opened.isEmpty());
 
         // With web.kvx the address opens in the browser.
@@ -702,6 +704,8 @@ private slots:
         page_->spd_FPCPClick();
         QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("导出完毕！！")});
         QVERIFY(main_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(main_->Pages->currentWidget(), page_);
+        QVERIFY(!page_->FPGrid3->isHidden());
         const QString file = chosen + QStringLiteral(".xlsx");
         const QString texts = workbookPart(file, QStringLiteral("xl/sharedStrings.xml")) +
                               workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
