@@ -7,6 +7,7 @@
 #include "session/TF_LOGO.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
+#include "invoices/management/InvoicePage.h"
 #include "invoices/qr/InvoiceQrWindows.h"
 #include "orders/refund/RefundDesk.h"
 #include "session/TF_exit.h"
@@ -94,6 +95,12 @@ int main(int argc, char **argv) {
                              });
             mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
             mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
+            auto *invoicePage = new tovan::invoices::InvoicePage(*mainWindow);
+            mainWindow->AddPage(invoicePage);
+            QObject::connect(invoicePage, &tovan::invoices::InvoicePage::ReprintRequested, cashier,
+                             [cashier](const QString &number, const QString &amount, const QString &kind) {
+                                 cashier->Invoices().OpenForInvoiceRecord(number, amount, kind);
+                             });
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();

@@ -53,14 +53,6 @@ void setWidths(TExtStringGrid &grid, std::initializer_list<int> widths) {
     for (const int w : widths) grid.Columns()[c++].SetWidth(w);
 }
 
-// The main window stays on top of every window except while a save dialog of its own is open.
-void keepOnTop(QWidget &window, bool onTop) {
-    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-    const bool visible = window.isVisible();
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible) window.show();
-}
-
 }  // namespace
 
 void FillGrid(TExtStringGrid &grid, const GridRows &rows) {
@@ -337,10 +329,11 @@ void TransactionsPage::showStatistics(const GridRows &rows) {
 void TransactionsPage::SpeedButton72Click() {
     QWidget &window = host_.Window();
     ExportPrompts prompts;
-    prompts.chooseFile = [&window](const QString &suggested) {
-        keepOnTop(window, false);
+    // The main window stays on top of every window except while a save dialog of its own is open.
+    prompts.chooseFile = [this, &window](const QString &suggested) {
+        host_.SetStaysOnTop(false);
         const QString chosen = ChooseExportFile(&window, suggested);
-        keepOnTop(window, true);
+        host_.SetStaysOnTop(true);
         return chosen;
     };
     prompts.ask = [&window](const QString &question, int seconds) {
@@ -348,7 +341,7 @@ void TransactionsPage::SpeedButton72Click() {
     };
     prompts.notify = [&window](const QString &text, int seconds) { ShowMessageBox(text, 1, seconds, &window); };
     RunGridExport(StringGrid1->isVisible() ? *StringGrid1 : *EStringGrid1, ExportProgress, prompts);
-    keepOnTop(window, true);
+    host_.SetStaysOnTop(true);
     window.raise();
     window.activateWindow();
 }

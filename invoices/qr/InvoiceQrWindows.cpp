@@ -17,7 +17,11 @@ void InvoiceQrWindows::OpenForListedOrder(const SelectedOrder &order, const QStr
         host_.Notify(*refusal);
         return;
     }
-    confirm_->Prepare(order.number, order.amount, paymentKind);
+    OpenForInvoiceRecord(order.number, order.amount, paymentKind);
+}
+
+void InvoiceQrWindows::OpenForInvoiceRecord(const QString &number, const QString &amount, const QString &paymentKind) {
+    confirm_->Prepare(number, amount, paymentKind);
     confirm_->ShowOnTop();
 }
 

@@ -24,6 +24,8 @@ public:
     // The list pages' 发票: the order, the payment kind of the list, and whether the list holds
     // points records.
     void OpenForListedOrder(const SelectedOrder &order, const QString &paymentKind, bool pointsRecords);
+    // The invoice page's 打票: a record's number, amount and payment kind, printed again.
+    void OpenForInvoiceRecord(const QString &number, const QString &amount, const QString &paymentKind);
     // 收银 in the new invoice mode: the amount checked by the caller.
     void OpenNewMode(const QString &amount, const QString &invoiceTypeId);
 
