@@ -14,24 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=payment_session.sh
 . "$here/payment_session.sh"
 
-if ! payment_queue_installed; then
-  echo "SKIP: the CUPS queue $queue is not installed; scripts/start-services.sh sets it up"
-  exit 77
-fi
-
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.pdf
-begin_run
-
-payment_fail() {
-  echo "FAIL: $*" >&2
-  for log in tovan counterpart; do
-    echo "--- $log output" >&2
-    cat "$work/$log.out" >&2 2>/dev/null || true
-  done
-  xwd -root -silent 2>/dev/null | convert xwd:- "$artifacts/failure.png" 2>/dev/null || true
-  exit 1
-}
+payment_e2e_begin
 
 payment_start_display
 payment_start_counterpart

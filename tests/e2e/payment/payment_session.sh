@@ -17,6 +17,28 @@ pdf_folders=("$HOME/PDF" /var/spool/cups-pdf/ANONYMOUS)
 
 payment_queue_installed() { lpstat -p "$queue" >/dev/null 2>&1; }
 
+# The start of an end-to-end run: skipped (77) without the queue, an emptied $artifacts folder,
+# the run's work folder, and its failure: the reason, both programs' output, a screenshot.
+payment_e2e_begin() {
+  if ! payment_queue_installed; then
+    echo "SKIP: the CUPS queue $queue is not installed; scripts/start-services.sh sets it up"
+    exit 77
+  fi
+  mkdir -p "$artifacts"
+  rm -f "$artifacts"/*.png "$artifacts"/*.pdf
+  begin_run
+}
+
+payment_fail() {
+  echo "FAIL: $*" >&2
+  for log in tovan counterpart; do
+    echo "--- $log output" >&2
+    cat "$work/$log.out" >&2 2>/dev/null || true
+  done
+  xwd -root -silent 2>/dev/null | convert xwd:- "$artifacts/failure.png" 2>/dev/null || true
+  exit 1
+}
+
 # Our own display: Xvfb picks a free number and writes it to the descriptor.
 payment_start_display() {
   start_own_display "$work" 1366x768 || payment_fail "Xvfb did not start: $(cat "$work/xvfb.err")"

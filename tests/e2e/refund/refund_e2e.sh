@@ -19,24 +19,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 refund_password=8866
 bar=70   # the main window's navigation bar; pages start below it
 
-if ! payment_queue_installed; then
-  echo "SKIP: the CUPS queue $queue is not installed; scripts/start-services.sh sets it up"
-  exit 77
-fi
 
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.pdf
-begin_run
-
-payment_fail() {
-  echo "FAIL: $*" >&2
-  for log in tovan counterpart; do
-    echo "--- $log output" >&2
-    cat "$work/$log.out" >&2 2>/dev/null || true
-  done
-  xwd -root -silent 2>/dev/null | convert xwd:- "$artifacts/failure.png" 2>/dev/null || true
-  exit 1
-}
+payment_e2e_begin
 
 shot() { xwd -root -silent | convert xwd:- "$artifacts/$1.png" || payment_fail "no screenshot $1"; }
 

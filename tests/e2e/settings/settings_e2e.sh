@@ -16,24 +16,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../payment/payment_session.sh"
 
 new_queue=TovanPDF2
-if ! payment_queue_installed || ! lpstat -p "$new_queue" >/dev/null 2>&1; then
-  echo "SKIP: the CUPS queues $queue and $new_queue are not installed; scripts/start-services.sh sets them up"
+if ! lpstat -p "$new_queue" >/dev/null 2>&1; then
+  echo "SKIP: the CUPS queue $new_queue is not installed; scripts/start-services.sh sets it up"
   exit 77
 fi
-
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.pdf
-begin_run
-
-payment_fail() {
-  echo "FAIL: $*" >&2
-  for log in tovan counterpart; do
-    echo "--- $log output" >&2
-    cat "$work/$log.out" >&2 2>/dev/null || true
-  done
-  xwd -root -silent 2>/dev/null | convert xwd:- "$artifacts/failure.png" 2>/dev/null || true
-  exit 1
-}
+payment_e2e_begin
 
 shot() { xwd -silent -id "$1" | convert xwd:- "$artifacts/$2.png" || payment_fail "no screenshot $2"; }
 
