@@ -16,7 +16,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../payment/payment_session.sh
 . "$here/../payment/payment_session.sh"
 
-
 payment_e2e_begin
 
 shot() { xwd -silent -id "$1" | convert xwd:- "$artifacts/$2.png" || payment_fail "no screenshot $2"; }

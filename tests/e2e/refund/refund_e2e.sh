@@ -19,7 +19,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 refund_password=8866
 bar=70   # the main window's navigation bar; pages start below it
 
-
 payment_e2e_begin
 
 shot() { xwd -root -silent | convert xwd:- "$artifacts/$1.png" || payment_fail "no screenshot $1"; }
