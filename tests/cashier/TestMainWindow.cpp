@@ -20,6 +20,7 @@
 #include "cashier/payment/PaymentRequests.h"
 #include "cashier/till/CashierPage.h"
 #include "request/exchange/RequestPattern.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 #include "session/tF_dialogbox.h"
 
@@ -48,11 +49,6 @@ class TestMainWindow : public QObject {
     static bool shown(TF_MAIN &w, const char *name) {
         auto *control = w.findChild<QWidget *>(QString::fromLatin1(name));
         return control && !control->isHidden();
-    }
-
-    void keepScreenshot(QWidget &window, const QString &name) {
-        const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-        if (!target.isEmpty()) window.grab().save(QDir(target).filePath(name + QStringLiteral(".png")));
     }
 
     // A worker request of a page: the WeChat list of today at the service.
@@ -89,11 +85,11 @@ private slots:
         QCOMPARE(w->Pages->currentWidget(), w->Page(QStringLiteral("pl1")));
         QCOMPARE(w->Layouts().QuickRep1->label(QStringLiteral("QRL_SHOP")).caption, QStringLiteral("松溪茶餐厅"));
         QCOMPARE(w->Layouts().QuickRep_TK1->label(QStringLiteral("QRL_TKID")).caption, QStringLiteral("1001"));
-        keepScreenshot(*w, QStringLiteral("TF_MAIN-cashier"));
+        tovan::testing::KeepScreenshot(*w, QStringLiteral("TF_MAIN-cashier"));
         w->SPD_TJClick();
         QCOMPARE(w->Pages->currentWidget(), w->Page(QStringLiteral("pl5")));
         for (QLabel *highlight : {w->Img_syt2, w->Img_TJ2, w->IMG_QT2}) QVERIFY(highlight->isHidden());
-        keepScreenshot(*w, QStringLiteral("TF_MAIN-transactions"));
+        tovan::testing::KeepScreenshot(*w, QStringLiteral("TF_MAIN-transactions"));
     }
 
     void switchesFollowFilesAndSession_data() {

@@ -7,6 +7,7 @@
 #include "session/TF_LOGO.h"
 #include "session/TF_exit.h"
 #include "session/tF_dialogbox.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,11 +21,6 @@
 using namespace tovan;
 
 // Saves a picture of the window when TOVAN_SCREENSHOTS names a folder, to look at the faces.
-static void keepScreenshot(QWidget &window, const QString &name) {
-    const QString folder = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-    if (!folder.isEmpty())
-        window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 class TestDialogs : public QObject {
     Q_OBJECT
@@ -63,7 +59,7 @@ private slots:
         observe([&](tF_dialogbox &dialog) {
             QVERIFY(dialog.isVisible());
             QVERIFY(dialog.Timer1->isActive());
-            keepScreenshot(dialog, QStringLiteral("message-box-%1").arg(buttons));
+            tovan::testing::KeepScreenshot(dialog, QStringLiteral("message-box-%1").arg(buttons));
             while (dialog.isVisible() && ticks < 1000) {
                 dialog.Timer1Timer();
                 ++ticks;
@@ -168,7 +164,7 @@ private slots:
             QVERIFY(box.Edit1->text().isEmpty());   // emptied on every showing
             QCOMPARE(box.Edit1->echoMode(), QLineEdit::Password);
             QTest::keyClicks(box.Edit1, QStringLiteral("weihu2026"));
-            keepScreenshot(box, QStringLiteral("input-box"));
+            tovan::testing::KeepScreenshot(box, QStringLiteral("input-box"));
             QTest::keyClick(box.Edit1, Qt::Key(key));
         });
         QCOMPARE(InputBox(QStringLiteral("请输入维护密码：")), result);
@@ -199,7 +195,7 @@ private slots:
         const int screenWidth = QGuiApplication::primaryScreen()->size().width();
         QCOMPARE(logo.pos(), saved ? QPoint(120, 340) : QPoint(screenWidth - 250, 200));
         QVERIFY(logo.Timer1->isActive());
-        keepScreenshot(logo, QStringLiteral("logo"));
+        tovan::testing::KeepScreenshot(logo, QStringLiteral("logo"));
         logo.close();
         QVERIFY(!logo.Timer1->isActive());
     }
@@ -276,7 +272,7 @@ private slots:
         });
         observe([](tF_dialogbox &box) { box.spd->click(); });
         dialog.show();
-        keepScreenshot(dialog, QStringLiteral("exit-dialog"));
+        tovan::testing::KeepScreenshot(dialog, QStringLiteral("exit-dialog"));
         dialog.SpeedButton1Click();
         QVERIFY(!dialog.isVisible());
         QVERIFY(done.isEmpty());

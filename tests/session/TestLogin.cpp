@@ -8,6 +8,7 @@
 #include "session/TF_LOGO.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,12 +27,6 @@ namespace {
 
 const std::string kSourceDir = TOVAN_SOURCE_DIR;
 constexpr int kReplyWaitMs = 15000;
-
-void keepScreenshot(QWidget &window, const QString &name) {
-    const QString folder = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-    if (!folder.isEmpty())
-        window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 }  // namespace
 
@@ -117,7 +112,7 @@ private slots:
     void acceptedLoginFillsTheSessionAndRemembersTheCashier() {
         auto login = openLogin();
         QCOMPARE(login->Lab_NAME->text(), QStringLiteral("松溪发票版"));
-        keepScreenshot(*login, QStringLiteral("login"));
+        tovan::testing::KeepScreenshot(*login, QStringLiteral("login"));
         QSignalSpy accepted(login.get(), &TF_login::loginAccepted);
         login->CheckBox1->setChecked(true);
         typeAndLogIn(*login, QStringLiteral("9001"), QStringLiteral("pw-9001"));
@@ -276,7 +271,7 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("SECRET-ZFB")));
         QVERIFY(!log.contains(QStringLiteral("pw-9001")));
         QVERIFY(!log.contains(QStringLiteral("CUID")));
-        keepScreenshot(*login, QStringLiteral("login-debug"));
+        tovan::testing::KeepScreenshot(*login, QStringLiteral("login-debug"));
 
         folder_->Write(QStringLiteral("login.kvx"), QString());
         QFile::remove(folder_->FilePath(QStringLiteral("test.kvx")));

@@ -14,6 +14,7 @@
 #include "session/LoginReply.h"
 #include "settings/PasswordChange.h"
 #include "settings/PasswordPage.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 
 using namespace tovan;
@@ -30,11 +31,6 @@ class TestPasswordPage : public QObject {
     TillFixture fixture;
     std::unique_ptr<TF_MAIN> main;
     PasswordPage *page = nullptr;
-
-    void keepScreenshot(QWidget &window, const QString &name) {
-        const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-        if (!target.isEmpty()) window.grab().save(QDir(target).filePath(name + QStringLiteral(".png")));
-    }
 
     void enter(const QString &oldPassword, const QString &newPassword, const QString &confirmation) {
         page->e_oldpass->setText(oldPassword);
@@ -86,7 +82,7 @@ private slots:
         }
         QCOMPARE(page->e_newpass->toolTip(), QStringLiteral("最大六位"));
         page->e_oldpass->clear();
-        keepScreenshot(*main, QStringLiteral("password-page"));
+        tovan::testing::KeepScreenshot(*main, QStringLiteral("password-page"));
     }
 
     void changesThePasswordAtTheService() {

@@ -17,6 +17,7 @@
 #include "session/TF_INPUTBOX.h"
 #include "settings/SettingsForm.h"
 #include "settings/SettingsPage.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 
 using namespace tovan;
@@ -32,11 +33,6 @@ class TestSettingsPage : public QObject {
 
     QString restartScript() const { return QDir(scratch.path()).filePath(QStringLiteral("Tovan")); }
     QString restartRecord() const { return QDir(scratch.path()).filePath(QStringLiteral("restarted")); }
-
-    void keepScreenshot(QWidget &window, const QString &name) {
-        const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-        if (!target.isEmpty()) window.grab().save(QDir(target).filePath(name + QStringLiteral(".png")));
-    }
 
     void writeFile(const QString &name, const QByteArray &bytes) {
         QFile file(QDir(fixture.FolderPath()).filePath(name));
@@ -160,7 +156,7 @@ private slots:
         QCOMPARE(page->KPMM_TXT->echoMode(), QLineEdit::Password);
         // The printers of the system are offered, the queue of the test machine among them.
         QCOMPARE(page->EdT_PRINT->count(), QPrinterInfo::availablePrinterNames().size());
-        keepScreenshot(*main, QStringLiteral("settings-page"));
+        tovan::testing::KeepScreenshot(*main, QStringLiteral("settings-page"));
     }
 
     void savingWritesTheFilesAndStartsTheProgramAgain() {

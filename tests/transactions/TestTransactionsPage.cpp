@@ -3,6 +3,7 @@
 // exported; every message is observed.
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 #include "transactions/TransactionsPage.h"
 
@@ -79,11 +80,6 @@ class TestTransactionsPage : public QObject {
         for (auto r = requests.rbegin(); r != requests.rend(); ++r)
             if (r->method == method) return r->params;
         return {};
-    }
-
-    void keepScreenshot(const QString &name) {
-        const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-        if (!target.isEmpty()) main_->grab().save(QDir(target).filePath(name + QStringLiteral(".png")));
     }
 
 private slots:
@@ -176,7 +172,7 @@ private slots:
         QCOMPARE(list.Cells(10, row), QStringLiteral("前台1号"));
         QCOMPARE(list.Columns()[10].Width(), 100);
         QCOMPARE(list.Cells(1, list.RowCount() - 1), QStringLiteral("总计"));
-        keepScreenshot(QStringLiteral("pl5-list-") + way);
+        tovan::testing::KeepScreenshot(*main_, QStringLiteral("pl5-list-") + way);
 
         page_->SpeedButton71Click();
         waitForReply();
@@ -191,7 +187,7 @@ private slots:
         QCOMPARE(stats.Cells(3, 1), QStringLiteral("全部"));
         QVERIFY(stats.Cells(4, 1).toInt() >= 1);
         QCOMPARE(stats.Cells(1, stats.RowCount() - 1), QStringLiteral("合计"));
-        keepScreenshot(QStringLiteral("pl5-statistics-") + way);
+        tovan::testing::KeepScreenshot(*main_, QStringLiteral("pl5-statistics-") + way);
     }
 
     void shortRepliesSayThereIsNoData_data() {

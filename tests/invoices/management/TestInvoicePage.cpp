@@ -7,6 +7,7 @@
 #include "invoices/management/InvoicePage.h"
 #include "invoices/management/PdfFileNames.h"
 #include "session/TF_INPUTBOX.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 
 #include <QDesktopServices>
@@ -142,11 +143,6 @@ class TestInvoicePage : public QObject {
         });
     }
 
-    void keepScreenshot(QWidget &widget, const QString &name) {
-        const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-        if (!target.isEmpty()) widget.grab().save(QDir(target).filePath(name + QStringLiteral(".png")));
-    }
-
     QDate day(int n) const { return QDate(2025, 3, n); }
 
 private slots:
@@ -195,7 +191,7 @@ private slots:
         page_->Radio_FPClick();
         QCOMPARE(page_->Lab_FPTJ->text(), QStringLiteral("从"));
         QVERIFY(!page_->Date_FP2->isHidden());
-        keepScreenshot(*main_, QStringLiteral("invoice-page"));
+        tovan::testing::KeepScreenshot(*main_, QStringLiteral("invoice-page"));
     }
 
     void listAndSearchFillTheGridsWithTheStateTexts() {
@@ -225,7 +221,7 @@ private slots:
         QCOMPARE(grid.Cells(1, row(QStringLiteral("T3LIST00004"))), QStringLiteral("已打票未扫码"));
         QCOMPARE(grid.Cells(7, row(QStringLiteral("T3LIST00005"))), QStringLiteral("已红冲"));
         QCOMPARE(row(QStringLiteral("T3LIST00006")), -1);
-        keepScreenshot(*main_, QStringLiteral("invoice-list"));
+        tovan::testing::KeepScreenshot(*main_, QStringLiteral("invoice-list"));
         for (const auto &[column, width] : std::vector<std::pair<int, int>>{{0, 64}, {1, 150}, {2, 200}, {3, 64}, {6, 80},
                                                                              {7, 80}, {8, 200}})
             QCOMPARE(grid.Columns()[column].Width(), width);
@@ -259,7 +255,7 @@ private slots:
         QCOMPARE(params["fkid"], std::string("js1"));
         QCOMPARE(params["flag"], std::string("T3LIST00006"));
         QCOMPARE(params["bill_type"], std::string("SUCCESS"));
-        keepScreenshot(*main_, QStringLiteral("invoice-search"));
+        tovan::testing::KeepScreenshot(*main_, QStringLiteral("invoice-search"));
 
         // Related amount search.
         page_->Edit_DH->clear();
@@ -389,7 +385,7 @@ private slots:
             QCOMPARE(dialog.windowTitle(), QStringLiteral("发票冲红"));
             QCOMPARE(dialog.E_BILL->text(), ddh);
             QCOMPARE(dialog.TKJE->text(), QStringLiteral("32.00"));
-            keepScreenshot(dialog, QStringLiteral("invoice-red-reversal"));
+            tovan::testing::KeepScreenshot(dialog, QStringLiteral("invoice-red-reversal"));
             dialog.spb_1->click();
         });
         page_->spd_FPHCClick();
@@ -437,7 +433,7 @@ private slots:
         fixture.Service().ClearRequests();
         whenShown<TF_FPTS>([&](TF_FPTS &dialog) {
             QCOMPARE(dialog.Lab_Title->text(), QStringLiteral("发票推送"));
-            keepScreenshot(dialog, QStringLiteral("invoice-push"));
+            tovan::testing::KeepScreenshot(dialog, QStringLiteral("invoice-push"));
             dialog.spb_1->click();
         });
         page_->spd_FPTPClick();
@@ -452,7 +448,7 @@ private slots:
         fixture.messages.clear();
         whenShown<TF_FPYQ>([&](TF_FPYQ &dialog) {
             QCOMPARE(dialog.Lab_M->text(), QStringLiteral("delay"));
-            keepScreenshot(dialog, QStringLiteral("invoice-extend"));
+            tovan::testing::KeepScreenshot(dialog, QStringLiteral("invoice-extend"));
             dialog.spb_1->click();
         });
         page_->spd_FPYPClick();
@@ -491,7 +487,7 @@ private slots:
         fixture.messages.clear();
         whenShown<TF_emailTS>([&](TF_emailTS &dialog) {
             dialog.email->setText(QStringLiteral("kunde@example.cn"));
-            keepScreenshot(dialog, QStringLiteral("invoice-email"));
+            tovan::testing::KeepScreenshot(dialog, QStringLiteral("invoice-email"));
             dialog.spb_1->click();
         });
         page_->spd_FPYXClick();
@@ -636,7 +632,7 @@ private slots:
             QVERIFY(viewer.WebBrowser1->isHidden());
             viewer.resize(700, 560);
             QTest::qWait(50);
-            keepScreenshot(viewer, QStringLiteral("invoice-viewer"));
+            tovan::testing::KeepScreenshot(viewer, QStringLiteral("invoice-viewer"));
             viewer.btn_close->click();
         });
         page_->spd_FPCKClick();
