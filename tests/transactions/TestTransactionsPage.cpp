@@ -4,12 +4,12 @@
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
 #include "tests/support/Screenshots.h"
+#include "tests/session/utilities/XlsxReader.h"
 #include "tests/support/TillFixture.h"
 #include "transactions/TransactionsPage.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -23,14 +23,6 @@ Q_DECLARE_METATYPE(tovan::SelectedOrder)
 namespace {
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
-
-// The text of one part of a workbook file.
-QString workbookPart(const QString &path, const QString &part) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
-    unzip.waitForFinished(30000);
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
 
 }  // namespace
 
@@ -370,13 +362,14 @@ private slots:
         QCOMPARE(fixture.messages[0].seconds, 1);
         QVERIFY(page_->ExportProgress->isHidden());
 
-        const QString workbook = workbookPart(file, QStringLiteral("xl/workbook.xml"));
-        QVERIFY2(workbook.contains(QStringLiteral("name=\"报表\"")), qPrintable(workbook));
-        const QString strings = workbookPart(file, QStringLiteral("xl/sharedStrings.xml")) +
-                                workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const XlsxWorkbook book = ReadXlsx(file);
+        QVERIFY(book.read);
+        QVERIFY2(book.sheetNames.contains(QStringLiteral("报表")), qPrintable(book.sheetNames.join(u',')));
+        QStringList values;
+        for (const XlsxCell &cell : book.cells) values << cell.value;
         for (const QString &text : {QStringLiteral("商户订单号"), QStringLiteral("交易时间"), bill, QStringLiteral("6.6"),
                                     QStringLiteral("总计")})
-            QVERIFY2(strings.contains(text), qPrintable(text));
+            QVERIFY2(values.contains(text), qPrintable(text));
 
         // Again under the same name: the replace question, answered no, keeps the file.
         fixture.messages.clear();

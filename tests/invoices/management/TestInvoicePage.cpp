@@ -8,6 +8,7 @@
 #include "invoices/management/PdfFileNames.h"
 #include "session/TF_INPUTBOX.h"
 #include "tests/support/Screenshots.h"
+#include "tests/session/utilities/XlsxReader.h"
 #include "tests/support/TillFixture.h"
 
 #include <QDesktopServices>
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QPdfDocument>
 #include <QPdfView>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,14 +29,6 @@ using Fault = tovan::counterpart::Fault;
 namespace {
 
 std::string s(const QString &text) { return text.toStdString(); }
-
-// Texts of one part of a workbook file.
-QString workbookPart(const QString &path, const QString &part) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
-    unzip.waitForFinished(30000);
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
 
 }  // namespace
 
@@ -703,10 +695,12 @@ private slots:
         QCOMPARE(main_->Pages->currentWidget(), page_);
         QVERIFY(!page_->FPGrid3->isHidden());
         const QString file = chosen + QStringLiteral(".xlsx");
-        const QString texts = workbookPart(file, QStringLiteral("xl/sharedStrings.xml")) +
-                              workbookPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
-        QVERIFY2(texts.contains(QStringLiteral("打票时间")), qPrintable(texts));
-        QVERIFY(texts.contains(QStringLiteral("T14BLUE0001")));
+        const XlsxWorkbook book = ReadXlsx(file);
+        QVERIFY(book.read);
+        QStringList values;
+        for (const XlsxCell &cell : book.cells) values << cell.value;
+        QVERIFY2(values.contains(QStringLiteral("打票时间")), qPrintable(values.join(u'|')));
+        QVERIFY(values.contains(QStringLiteral("T14BLUE0001")));
     }
 };
 
