@@ -10,6 +10,8 @@
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
+#include "members/MemberPage.h"
+#include "members/Tf_YHDHHX.h"
 #include "settings/PasswordPage.h"
 #include "settings/SettingsPage.h"
 #include "transactions/TransactionsPage.h"
@@ -79,10 +81,18 @@ int main(int argc, char **argv) {
                                               .showLogoHidden = [&] { logo.ShowModalHidden(); }});
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
             // The pages read the session (the cashier page its coupon tag), so they join after the login.
-            mainWindow->AddPage(new tovan::CashierPage(*mainWindow));
+            auto *till = new tovan::CashierPage(*mainWindow);
+            mainWindow->AddPage(till);
+            // The redemption window is made at the first press and kept with the main window.
+            QObject::connect(till, &tovan::CashierPage::BenefitRedemptionRequested, mainWindow,
+                             [host = mainWindow.data(), redemption = QPointer<Tf_YHDHHX>()]() mutable {
+                                 if (!redemption) redemption = new Tf_YHDHHX(*host);
+                                 redemption->Open();
+                             });
             mainWindow->AddPage(new tovan::TransactionsPage(*mainWindow));
             mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
             mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
+            mainWindow->AddPage(new tovan::MemberPage(*mainWindow));
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();

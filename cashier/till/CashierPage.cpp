@@ -124,8 +124,9 @@ void CashierPage::buildButtons() {
     SpeedButton29->setGeometry(470, 180, 85, 44);
     spd_HX = FlatButton(this, QStringLiteral("spd_HX"), QStringLiteral("权益核销"));
     spd_HX->setGeometry(565, 180, 85, 44);
-    // Order query, invoicing and redemption join their buttons with their windows.
-    for (QToolButton *b : {SpeedButton6, SpeedButton29, spd_HX}) b->setEnabled(false);
+    connect(spd_HX, &QToolButton::clicked, this, &CashierPage::spd_HXClick);
+    // Order query and invoicing join their buttons with their windows.
+    for (QToolButton *b : {SpeedButton6, SpeedButton29}) b->setEnabled(false);
 }
 
 void CashierPage::buildGroups() {
