@@ -19,16 +19,16 @@ Tf_WXHYFP::Tf_WXHYFP(MainContext &host, QWidget *parent)
     // Always by phone number.
     CheckBox1->setChecked(true);
     CheckBox1->hide();
-    Label1->setGeometry(20, 86, 437, 112);
+    Label1->setGeometry(20, 84, 437, 122);
     RadioGroup1 = new TRadioGroup(QStringLiteral("开票状态"), QStringLiteral("RadioGroup1"), this);
     RadioGroup1->SetItems({QStringLiteral("未开票"), QStringLiteral("已开票")}, 2);
     RadioGroup1->SetItemIndex(0);
-    RadioGroup1->setGeometry(20, 204, 310, 60);
-    SpeedButton13->setGeometry(345, 204, 112, 30);
-    SpeedButton12->setGeometry(345, 238, 112, 30);
-    LAB_SHOW1->setGeometry(20, 270, 300, 22);
-    Lab_TIM->setGeometry(330, 270, 60, 22);
-    PlaceKeypad(QRect(20, 298, 437, 205), 4);
+    RadioGroup1->setGeometry(20, 210, 310, 56);
+    SpeedButton13->setGeometry(345, 212, 112, 26);
+    SpeedButton12->setGeometry(345, 242, 112, 26);
+    LAB_SHOW1->setGeometry(20, 272, 300, 22);
+    Lab_TIM->setGeometry(330, 272, 60, 22);
+    PlaceKeypad(QRect(20, 300, 437, 205), 4);
     connect(Edit_CODE, &QLineEdit::returnPressed, this, &Tf_WXHYFP::btn_closeClick);
 }
 

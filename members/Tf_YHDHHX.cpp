@@ -49,6 +49,7 @@ Tf_YHDHHX::Tf_YHDHHX(MainContext &host, QWidget *parent)
     Label1 = Label(this, QStringLiteral("Label1"), QStringLiteral("请扫码获取权益信息"), QRect(20, 8, 540, 30));
     Label1->setStyleSheet(QStringLiteral("font-size:20px;font-weight:bold;"));
     Label2 = Label(this, QStringLiteral("Label2"), QStringLiteral("凭证码:"), QRect(20, 50, 80, 36));
+    Label2->setStyleSheet(QStringLiteral("font-size:18px;"));
     Edit_CODE = Edit(this, QStringLiteral("Edit_CODE"), QRect(100, 46, 270, 44));
     // Scanned characters must arrive as typed, never through an input method.
     Edit_CODE->setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -161,6 +161,7 @@ private slots:
     void init() {
         fixture.Reset();
         fixture.PrintToPdf(*main_);
+        Settings().Deploy.service.timeHost = service_->BaseUrl();
         Settings().Edition.Edition = 35;
         page_->PageActivate();
         main_->ShowPage(QStringLiteral("pl2"));
