@@ -22,6 +22,8 @@ cmd_test() {
   configure_and_build build-asan -DTOVAN_SANITIZE=ON
   cmake --build build-asan -j"$jobs" --target tovan_sanitize
   ctest --test-dir build-asan -L sanitize -j"$jobs" --output-on-failure
+  # The fuzzers under the same sanitizers, 20 s each and side by side (clang, a build folder of their own).
+  bash fuzz/run.sh 20 build-fuzz
 }
 
 cmd_demo() {

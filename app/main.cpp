@@ -7,6 +7,7 @@
 #include "session/TF_LOGO.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
+#include "orders/refund/RefundDesk.h"
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
@@ -89,10 +90,20 @@ int main(int argc, char **argv) {
                                  if (!redemption) redemption = new Tf_YHDHHX(*host);
                                  redemption->Open();
                              });
-            mainWindow->AddPage(new tovan::TransactionsPage(*mainWindow));
+            auto *transactions = new tovan::TransactionsPage(*mainWindow);
+            mainWindow->AddPage(transactions);
+            auto *refunds = new tovan::RefundDesk(*mainWindow, mainWindow);
+            QObject::connect(transactions, &tovan::TransactionsPage::RefundRequested, refunds,
+                             &tovan::RefundDesk::RefundFromTransactions);
             mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
             mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
-            mainWindow->AddPage(new tovan::MemberPage(*mainWindow));
+            auto *members = new tovan::MemberPage(*mainWindow);
+            mainWindow->AddPage(members);
+            // In the 桐湾 edition the member page's third list is the boss card list.
+            QObject::connect(members, &tovan::MemberPage::RefundRequested, refunds,
+                             [refunds, members](const tovan::SelectedOrder &order) {
+                                 refunds->RefundFromMembers(order, members->LastQueryType() == 2);
+                             });
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();

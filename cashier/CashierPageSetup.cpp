@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "request/JsonLimits.h"
 #include "request/exchange/PrepareReply.h"
 
 namespace tovan {
@@ -10,7 +11,7 @@ namespace {
 
 // The session's JSON list texts; anything that is not an array holds no entries.
 nlohmann::ordered_json parseArray(const QString &text) {
-    auto parsed = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    auto parsed = ParseOutsideJson<nlohmann::ordered_json>(text.toStdString());
     return parsed.is_array() ? parsed : nlohmann::ordered_json::array();
 }
 

@@ -37,6 +37,9 @@ public:
     // A worker request under the request progress, which gives up after `timeoutTicks` seconds.
     // The reply arrives as message 1582 does: the progress stopped, failures shown.
     virtual bool Request(WorkerCall call, int timeoutTicks = kDefaultRequestTimeout) = 0;
+    // A blocking request on the frame's exchange under the request progress, which gives up after
+    // `timeoutTicks` seconds.
+    virtual bool BlockingRequest(BlockingCall call, int timeoutTicks = kDefaultRequestTimeout) = 0;
     // A blocking request on the frame's exchange under the payment progress with `caption`.
     virtual bool PaymentRequest(const QString &caption, const BlockingCall &call) = 0;
     // The frame's own exchange: the one the time-outs and the cancel button drop.

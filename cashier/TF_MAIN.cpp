@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QMouseEvent>
 #include <QShowEvent>
 
 #include <utility>
@@ -11,8 +10,10 @@
 #include "cashier/MainSwitches.h"
 #include "cashier/OnlineCheck.h"
 #include "cashier/PendingPage.h"
+#include "platform/TaskbarHint.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
+#include "session/WindowDrag.h"
 #include "session/tF_dialogbox.h"
 
 using namespace tovan;
@@ -72,7 +73,6 @@ TF_MAIN::TF_MAIN(ProgramFolder folder, Hooks hooks, QWidget *parent)
     connect(exchange_.get(), &BlockingExchange::workBegin, this, &TF_MAIN::ResetProgress);
 
     Img_syt2->show();
-    installEventFilter(this);
 }
 
 TF_MAIN::~TF_MAIN() = default;
@@ -116,8 +116,8 @@ void TF_MAIN::buildNavigationBar() {
     Img_syt2 = highlight(Pan_SYT, QStringLiteral("Img_syt2"));
     Img_TJ2 = highlight(Pan_TJ, QStringLiteral("Img_TJ2"));
     IMG_QT2 = highlight(Panel1, QStringLiteral("IMG_QT2"));
-    for (QWidget *w : {static_cast<QWidget *>(Pan_TOP), static_cast<QWidget *>(Image_top)}) w->installEventFilter(this);
-    for (QLabel *l : {Img_syt2, Img_TJ2, IMG_QT2}) l->installEventFilter(this);
+    // The borderless window is dragged by its background, the top picture and the bar.
+    new WindowDrag(this, {this, Pan_TOP, Image_top, Img_syt2, Img_TJ2, IMG_QT2});
 }
 
 void TF_MAIN::buildStatusBar() {
@@ -225,6 +225,15 @@ bool TF_MAIN::Request(WorkerCall call, int timeoutTicks) {
         return request;
     };
     return StartWorker(requestWindow(timeoutTicks), this, std::move(call));
+}
+
+bool TF_MAIN::BlockingRequest(BlockingCall call, int timeoutTicks) {
+    call.prepare = [prepare = std::move(call.prepare), timeoutTicks] {
+        auto request = prepare();
+        if (request) request->limits.Outlast((timeoutTicks + 2) * 1000);
+        return request;
+    };
+    return SendBlocking(requestWindow(timeoutTicks), *exchange_, call);
 }
 
 bool TF_MAIN::PaymentRequest(const QString &caption, const BlockingCall &call) {
@@ -352,6 +361,7 @@ void TF_MAIN::Tim_CLOSETimer() {
 
 void TF_MAIN::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    if (!event->spontaneous()) platform::KeepOffTaskbar(windowHandle());
     if (!event->spontaneous()) FormShow();
 }
 
@@ -367,24 +377,4 @@ bool TF_MAIN::event(QEvent *event) {
     // them, on the way in and on the way out, held up every success notice of a payment.
     if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) return true;
     return QWidget::event(event);
-}
-
-bool TF_MAIN::eventFilter(QObject *watched, QEvent *event) {
-    // The borderless window is dragged by its background, the top picture and the bar.
-    const bool handle = watched == this || watched == Pan_TOP || watched == Image_top || watched == Img_syt2 ||
-                        watched == Img_TJ2 || watched == IMG_QT2;
-    if (!handle) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            dragging_ = true;
-            dragOffset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
-    } else if (event->type() == QEvent::MouseMove && dragging_) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->buttons() & Qt::LeftButton) move(mouse->globalPosition().toPoint() - dragOffset_);
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        dragging_ = false;
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -4,7 +4,6 @@
 // and their time-outs, its own exchange, the printed layouts, the periodic timers and the drag
 // of the window — and offers it to the pages through MainContext.
 #include <QLabel>
-#include <QPoint>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -46,6 +45,7 @@ public:
     void ResetProgress() override;
     void SetPaymentProgressDisplay(PaymentProgressDisplay display) override;
     bool Request(tovan::WorkerCall call, int timeoutTicks = tovan::kDefaultRequestTimeout) override;
+    bool BlockingRequest(tovan::BlockingCall call, int timeoutTicks = tovan::kDefaultRequestTimeout) override;
     bool PaymentRequest(const QString &caption, const tovan::BlockingCall &call) override;
     tovan::BlockingExchange &Exchange() override { return *exchange_; }
     tovan::PrintLayouts &Layouts() override { return *layouts_; }
@@ -100,7 +100,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildNavigationBar();
@@ -119,6 +118,4 @@ private:
     PaymentProgressDisplay paymentDisplay_;
     std::map<QString, tovan::MainPage *> pages_;
     QString lastBillNumber_;
-    QPoint dragOffset_;
-    bool dragging_ = false;
 };

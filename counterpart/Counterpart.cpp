@@ -19,6 +19,7 @@
 #include "counterpart/Scenarios.h"
 #include "request/SignedRequestDecoder.h"
 #include "counterpart/Store.h"
+#include "request/JsonLimits.h"
 #include "request/TextCodec.h"
 
 namespace tovan::counterpart {
@@ -201,7 +202,7 @@ Answer Counterpart::Impl::Serve(const httplib::Request &req, RecordedRequest &re
     const std::string path = CollapseSlashes(req.path);
     const bool post = req.method == "POST";
     if (post) {
-        const auto body = nlohmann::json::parse(ReplyBytesToUtf8(req.body), nullptr, false);
+        const auto body = ParseOutsideJson<nlohmann::json>(ReplyBytesToUtf8(req.body));
         if (body.is_object())
             for (const auto &[key, value] : body.items()) record.params[key] = value.is_string() ? value.get<std::string>() : value.dump();
     } else {
@@ -273,7 +274,7 @@ void Counterpart::Impl::Admin(const httplib::Request &req, httplib::Response &re
     };
     const std::string &path = req.path;
     const bool post = req.method == "POST";
-    const auto body = nlohmann::json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+    const auto body = ParseOutsideJson<nlohmann::json>(req.body.empty() ? "{}" : req.body);
     if (post && (path == "/admin/fault" || path == "/__admin/faults")) {
         if (!body.is_object() || !body.contains("path") || !body["path"].is_string())
             return reply(400, {{"error", "a fault needs a \"path\""}});

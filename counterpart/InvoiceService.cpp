@@ -2,6 +2,7 @@
 
 #include "request/LinkCodes.h"
 #include "counterpart/PdfWriter.h"
+#include "request/JsonLimits.h"
 #include "request/TextCodec.h"
 
 namespace tovan::counterpart {
@@ -96,8 +97,8 @@ std::optional<InvoiceLink> InvoiceService::DecodeLink(const std::string &rsg) {
             case 'b': current = &link.order; break;
             case 'm': current = &link.expires; break;
             case 'r': current = &link.remark; break;
-            case 'f':
-            case 'n': current = &link.kind; break;
+            case 'f': current = &link.kind; break;
+            // The points remark is free text, which the link tables cannot give back unchanged.
             default: current = nullptr;
             }
             if (current) *current = piece.substr(2);
@@ -122,7 +123,7 @@ std::string InvoiceService::Register(const std::string &rsg, const std::string &
     return context_.db.Transaction([&] {
         const auto link = DecodeLink(rsg);
         if (!link) return Code("0", "无法识别的开票参数");
-        const auto amount = ParseYuan(link->amount);
+        const auto amount = ParseAmountYuan(link->amount);
         if (!amount || *amount == 0) return Code("0", "订单金额异常");
         if (link->order.empty()) return Code("0", "订单号不能为空");
         const std::string kind = link->kind.substr(0, link->kind.find('~'));
@@ -150,7 +151,7 @@ std::string InvoiceService::CustomerPage(const std::string &rsg, const std::stri
     return context_.db.Transaction([&] {
         const auto link = DecodeLink(rsg);
         if (!link) return Html("发票二维码无效", "<p>无法识别的开票二维码。</p>");
-        const auto amount = ParseYuan(link->amount);
+        const auto amount = ParseAmountYuan(link->amount);
         if (!amount) return Html("发票二维码无效", "<p>订单金额异常。</p>");
         const std::string now = TimeDigits(context_.Now());
         auto rows = context_.db.Query("SELECT rsta FROM invoices WHERE ddh = ?", {link->order});
@@ -180,7 +181,7 @@ std::string InvoiceService::CustomerPage(const std::string &rsg, const std::stri
 
 std::string InvoiceService::Action(const std::string &endpoint, const std::string &bodyBytes) {
     if (bodyBytes.size() > kMaxJsonBody) return Code(endpoint == "FPemail" ? "0" : "1", "请求数据过大");
-    const nlohmann::json body = nlohmann::json::parse(ReplyBytesToUtf8(bodyBytes), nullptr, false);
+    const nlohmann::json body = ParseOutsideJson<nlohmann::json>(ReplyBytesToUtf8(bodyBytes));
     if (!body.is_object()) return Code("-1", "请求数据格式错误");
     auto text = [&](const char *key) {
         const auto it = body.find(key);
@@ -283,7 +284,7 @@ std::string InvoiceSearch(ServiceContext &c, const Params &p) {
         where += " AND instr(ddh, ?) > 0";
         args.emplace_back(value);
     } else {
-        const auto amount = ParseYuan(value);
+        const auto amount = ParseAmountYuan(value);
         if (!amount) return ReplyText(OrderedJson::array());
         where += " AND amount_fen = ?";
         args.emplace_back(*amount);

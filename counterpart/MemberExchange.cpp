@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "request/Signing.h"
+#include "request/JsonLimits.h"
 #include "request/TextCodec.h"
 
 namespace tovan::counterpart {
@@ -36,7 +37,7 @@ OrderedJson MemberRecord(const Row &m) {
 
 std::string MemberExchange::Call(const std::string &bodyBytes) {
     if (bodyBytes.size() > kMaxJsonBody) return Code("-1", "请求数据过大");
-    const Body body = Body::parse(ReplyBytesToUtf8(bodyBytes), nullptr, false);
+    const Body body = ParseOutsideJson<Body>(ReplyBytesToUtf8(bodyBytes));
     if (!body.is_object()) return Code("-1", "请求数据格式错误");
     auto &db = context_.db;
     const std::string method = Text(body, "method");
@@ -97,7 +98,7 @@ std::string MemberExchange::Call(const std::string &bodyBytes) {
             if (method == "cardpay") {
                 const auto m = member();
                 if (!m) return Code("-50", "会员不存在");
-                const auto fee = ParseFen(Text(body, "total_fee"));
+                const auto fee = ParseAmountFen(Text(body, "total_fee"));
                 const std::string bill = Text(body, "out_trade_no");
                 if (!fee || *fee <= 0) return Code("-1", "扣款金额必须大于0");
                 if (bill.empty()) return Code("-1", "订单号不能为空");
@@ -114,7 +115,7 @@ std::string MemberExchange::Call(const std::string &bodyBytes) {
             if (method.empty()) {   // manual points carry no method key
                 const auto m = member();
                 if (!m) return Code("-50", "会员不存在");
-                const auto fee = ParseFen(Text(body, "total_fee"));
+                const auto fee = ParseAmountFen(Text(body, "total_fee"));
                 const std::string bill = Text(body, "out_trade_no");
                 if (!fee || *fee % 100 != 0) return Code("-1", "积分必须为整数");
                 if (bill.empty()) return Code("-1", "流水号不能为空");
@@ -131,8 +132,8 @@ std::string MemberExchange::Call(const std::string &bodyBytes) {
             if (method == "vipcz") {
                 const auto m = member();
                 if (!m) return Code("-50", "会员不存在");
-                const auto total = ParseFen(Text(body, "total_fee"));
-                const auto gift = ParseFen(Text(body, "gift_money"));
+                const auto total = ParseAmountFen(Text(body, "total_fee"));
+                const auto gift = ParseAmountFen(Text(body, "gift_money"));
                 const std::string bill = Text(body, "out_trade_no");
                 if (!total || !gift || *total < 0 || *gift < 0) return Code("-1", "充值金额无效");
                 if (*total + *gift == 0) return Code("-1", "充值金额必须大于0");
@@ -177,7 +178,7 @@ std::string MemberExchange::Call(const std::string &bodyBytes) {
                     };
                     const auto card = First(db.Query("SELECT * FROM cards WHERE code = ? AND companyid = ?", {openid, company}));
                     if (!card) return refuse("卡券不存在");
-                    const auto money = ParseYuan(Text(body, "boss_money"));
+                    const auto money = ParseAmountYuan(Text(body, "boss_money"));
                     if (!money || *money <= 0) return refuse("核销金额无效");
                     if (card->at("kind") == "G" &&
                         !db.Query("SELECT 1 FROM orders WHERE way = 'card' AND card_code = ? AND state = 'SUCCESS'", {openid}).empty())
@@ -230,7 +231,7 @@ std::string MemberExchange::Call(const std::string &bodyBytes) {
 
 std::string MemberExchange::BenefitQuery(const std::string &bodyBytes) {
     if (bodyBytes.size() > kMaxJsonBody) return Code("-1", "请求数据过大");
-    const Body body = Body::parse(ReplyBytesToUtf8(bodyBytes), nullptr, false);
+    const Body body = ParseOutsideJson<Body>(ReplyBytesToUtf8(bodyBytes));
     if (!body.is_object()) return Code("-1", "请求数据格式错误");
     const std::string appid = Text(body, "sub_appid");
     if (appid.empty() || Text(body, "token") != Md5Hex(appid + context_.deploy.keys.exchangeKey))

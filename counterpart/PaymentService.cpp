@@ -5,6 +5,7 @@
 
 #include "counterpart/OrderLists.h"
 #include "counterpart/Scenarios.h"
+#include "request/JsonLimits.h"
 
 namespace tovan::counterpart {
 
@@ -94,7 +95,7 @@ std::int64_t MemberPrice(std::int64_t total, const std::string &discount) {
 // A coupon of the shop chosen on the cashier page lowers what the customer pays.
 std::int64_t CouponDiscount(const Row &shop, const std::string &goodsTag, std::int64_t total) {
     if (goodsTag.empty()) return 0;
-    const auto coupons = nlohmann::json::parse(shop.at("goods_info"), nullptr, false);
+    const auto coupons = ParseOutsideJson<nlohmann::json>(shop.at("goods_info"));
     if (!coupons.is_array()) return 0;
     for (const auto &coupon : coupons)
         if (coupon.is_object() && coupon.value("goods_id", "") == goodsTag)
@@ -104,12 +105,17 @@ std::int64_t CouponDiscount(const Row &shop, const std::string &goodsTag, std::i
 
 // The Alipay goods list: price times quantity of each entry.
 std::int64_t GoodsDiscount(const std::string &goods, std::int64_t total) {
-    const auto list = nlohmann::json::parse(goods, nullptr, false);
+    const auto list = ParseOutsideJson<nlohmann::json>(goods);
     if (!list.is_array()) return 0;
+    // Bounded amounts and quantities keep every product within 64 bits; the sum is kept within
+    // the total's reach, where it stays whatever follows.
     std::int64_t sum = 0;
     for (const auto &entry : list)
-        if (entry.is_object())
-            sum += ParseYuan(entry.value("price", "")).value_or(0) * ParseFen(entry.value("quantity", "1")).value_or(1);
+        if (entry.is_object()) {
+            const std::int64_t price = ParseAmountYuan(entry.value("price", "")).value_or(0);
+            const std::int64_t quantity = ParseAmountFen(entry.value("quantity", "1")).value_or(1);
+            sum = std::clamp<std::int64_t>(sum + std::clamp<std::int64_t>(price * quantity, -total, total), -total, total);
+        }
     return std::clamp<std::int64_t>(sum, 0, total - 1);
 }
 
@@ -207,7 +213,7 @@ std::string PaymentService::Login(const Params &p) {
         OrderedJson reply = {{"return_code", "SUCCESS"}, {"shopinfo", shopinfo}};
         for (const char *field : {"goods_info", "fp_info", "shoplist"}) {
             const std::string &text = shop->at(field);
-            OrderedJson value = OrderedJson::parse(text, nullptr, false);
+            OrderedJson value = ParseOutsideJson<OrderedJson>(text);
             reply[field] = text.empty() || value.is_discarded() ? OrderedJson(text) : value;
         }
         return ReplyText(reply);
@@ -245,7 +251,7 @@ std::string PaymentService::WeChatPay(const Params &p, const std::string &body) 
     auto &db = context_.db;
     const std::string code = Get(p, "auth_code");
     const std::string bill = Get(p, "bill");
-    const auto total = ParseFen(Get(p, "total"));
+    const auto total = ParseAmountFen(Get(p, "total"));
     if (bill.empty()) return ReplyText(WeChatFailure("缺少参数bill"));
     if (!total) return ReplyText(WeChatFailure("total不是有效的金额"));
     const auto shop = First(db.Query("SELECT * FROM shops WHERE mchid_wx = ? ORDER BY shopname = ? DESC LIMIT 1",
@@ -354,8 +360,8 @@ std::string PaymentService::WeChatRefund(const Params &p, const Params &extras) 
     const auto order = FindOrder(context_, "wx", Get(p, "bill"), Get(p, "transaction_id"));
     if (!order || (!order->at("merchant").empty() && order->at("merchant") != Get(p, "sjid")))
         return ReplyText(WeChatRefusal("ORDERNOTEXIST", "订单不存在"));
-    const auto refund = ParseFen(Get(p, "refund"));
-    const auto total = ParseFen(Get(p, "total"));
+    const auto refund = ParseAmountFen(Get(p, "refund"));
+    const auto total = ParseAmountFen(Get(p, "total"));
     if (order->at("state") == "REFUND") return ReplyText(WeChatRefusal("REFUND_EXISTS", "订单已全额退款，不能重复退款"));
     if (order->at("state") != "SUCCESS") return ReplyText(WeChatRefusal("TRADE_STATE_ERROR", "订单未支付，不能退款"));
     if (!refund || *refund <= 0 || *refund > Int(*order, "total_fen"))
@@ -404,7 +410,7 @@ std::string PaymentService::StoredValueRefund(const Params &p, const Params &ext
 std::string PaymentService::NativeOrder(const Params &p, const std::string &method) {
     auto &db = context_.db;
     const std::string bill = Get(p, "bill");
-    const auto total = ParseFen(Get(p, "total"));
+    const auto total = ParseAmountFen(Get(p, "total"));
     const auto shop = First(db.Query("SELECT * FROM shops WHERE mchid_wx = ? LIMIT 1", {Get(p, "sjid")}));
     if (!shop || Get(p, "sjid").empty()) return ReplyText(WeChatFailure("商户号不存在"));
     if (bill.empty() || !total || *total <= 0) return ReplyText(WeChatRefusal("PARAM_ERROR", "订单号或金额无效"));
@@ -436,7 +442,7 @@ std::string PaymentService::ShopCode(const Params &p) {
 std::string PaymentService::OtherPayment(const Params &p, const std::string &body, const Params &extras) {
     auto &db = context_.db;
     const std::string bill = Get(p, "bill");
-    const auto total = ParseFen(Get(p, "total"));
+    const auto total = ParseAmountFen(Get(p, "total"));
     const std::string fkid = Get(p, "fkid");
     auto refuse = [](const std::string &msg) { return ReplyText(OrderedJson{{"code", "1"}, {"msg", msg}}); };
     const auto shop = First(db.Query("SELECT * FROM shops WHERE companyid = ? AND shopid = ?",
@@ -597,7 +603,7 @@ std::string PaymentService::AlipayPay(const Params &p, const DecodedRequest &req
     auto &db = context_.db;
     const std::string bill = Get(p, "bill");
     const std::string code = Get(p, "auth_code");
-    const auto total = ParseYuan(Get(p, "total"));
+    const auto total = ParseAmountYuan(Get(p, "total"));
     const auto shop = First(db.Query("SELECT * FROM shops WHERE appid_zfb = ? LIMIT 1", {Get(p, "app_id")}));
     if (!shop || Get(p, "app_id").empty())
         return ReplyText(AlipayRefusal("40002", "Invalid Arguments", "isv.invalid-app-id", "无效的AppID参数"));
@@ -651,7 +657,7 @@ std::string PaymentService::AlipayRefund(const Params &p) {
         return ReplyText(AlipayBusinessFailure("ACQ.TRADE_NOT_EXIST", "交易不存在"));
     if (order->at("state") == "REFUND") return ReplyText(AlipayBusinessFailure("ACQ.TRADE_HAS_CLOSE", "交易已经全额退款"));
     if (order->at("state") != "SUCCESS") return ReplyText(AlipayBusinessFailure("ACQ.TRADE_STATUS_ERROR", "交易状态不合法"));
-    const auto refund = ParseYuan(Get(p, "refund_fee"));
+    const auto refund = ParseAmountYuan(Get(p, "refund_fee"));
     if (!refund || *refund <= 0 || *refund > Int(*order, "total_fen"))
         return ReplyText(AlipayBusinessFailure("ACQ.REFUND_AMT_NOT_EQUAL_TOTAL", "退款金额超限"));
     const std::time_t now = context_.Now();

@@ -80,6 +80,18 @@ std::optional<std::int64_t> ParseYuan(std::string_view text) {
     return negative ? -fen : fen;
 }
 
+namespace {
+
+std::optional<std::int64_t> Bounded(std::optional<std::int64_t> fen) {
+    if (fen && (*fen > kMaxAmountFen || *fen < -kMaxAmountFen)) return std::nullopt;
+    return fen;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseAmountFen(std::string_view text) { return Bounded(ParseFen(text)); }
+std::optional<std::int64_t> ParseAmountYuan(std::string_view text) { return Bounded(ParseYuan(text)); }
+
 bool IsAlphanumeric(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c); });
 }

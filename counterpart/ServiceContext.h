@@ -43,6 +43,11 @@ std::string NormalizeDate(const std::string &date);
 
 std::optional<std::int64_t> ParseFen(std::string_view text);   // "-500" -> -500; "1.5" -> none
 std::optional<std::int64_t> ParseYuan(std::string_view text);  // "12.3" -> 1230; "abc" -> none
+// One amount of a request, as a payment service takes it: at most 100 million yuan either way,
+// so that no sum or product of amounts overflows.
+inline constexpr std::int64_t kMaxAmountFen = 10'000'000'000;
+std::optional<std::int64_t> ParseAmountFen(std::string_view text);
+std::optional<std::int64_t> ParseAmountYuan(std::string_view text);
 bool IsAlphanumeric(std::string_view text);
 // A fresh id: prefix + 14 time digits + 6 random digits.
 std::string NewId(std::string_view prefix, std::time_t now);

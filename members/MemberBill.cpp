@@ -294,15 +294,6 @@ ReprintValues MemberReprint(int typeIndex, const QString &recordJson) {
     }
 }
 
-int RefundWindowHours(const QString &firstLine, bool tongwanEdition) {
-    if (tongwanEdition) return 1;
-    bool ok = false;
-    const int hours = firstLine.trimmed().toInt(&ok);
-    return ok && hours >= 1 && hours <= 24 ? hours : 1;
-}
-
-bool BeforeCutoff(const QString &tradeTime, const QString &cutoff) { return tradeTime.toUtf8() < cutoff.toUtf8(); }
-
 MemberRecordLists MemberRecordRows(const QString &reply) {
     MemberRecordLists out;
     const Json parsed = Json::parse(reply.toStdString(), nullptr, false);

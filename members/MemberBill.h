@@ -25,7 +25,6 @@ inline const QString kReprintNoRowText = QStringLiteral("请选择需要补打�
 inline const QString kReprintWrongTypeText = QStringLiteral("类型不对,无需补打印");
 inline const QString kVoidNoRowText = QStringLiteral("请选择需要作废的订单！！");
 inline const QString kVoidAlreadyText = QStringLiteral("该订单已经作废！！");
-inline const QString kPastRefundWindowText = QStringLiteral("已经过了门店退款的时间，请联系总部操作！！");
 
 // What a list type index lists; the boss card list exists in the 桐湾 edition only, where the
 // redemptions move to index 4.
@@ -71,12 +70,6 @@ QString DashedTime(const QString &digits);
 // What the reprint of the row's record prints, by the type of the last query; or the message.
 using ReprintValues = std::variant<QString, PaymentReceiptValues, BenefitVoucherValues, RechargeReceiptValues>;
 ReprintValues MemberReprint(int typeIndex, const QString &recordJson);
-
-// The refund time window of the recharge void: hours of the first line of TKSJ.KVX kept within
-// 1 to 24 (anything else 1; the 桐湾 edition always 1), and whether a trade time lies before the
-// cut-off the time service gives (texts compared as they stand).
-int RefundWindowHours(const QString &firstLine, bool tongwanEdition);
-bool BeforeCutoff(const QString &tradeTime, const QString &cutoff);
 
 // The member query window's three lists from an "info_list" reply: consumption, recharges,
 // redemptions (a missing array leaves its list empty).

@@ -11,8 +11,8 @@
 #include "members/Tf_WXCZ.h"
 #include "members/Tf_WXCZQX.h"
 #include "members/Tf_WXHYFP.h"
+#include "orders/refund/RefundGuards.h"
 #include "session/AppSettings.h"
-#include "session/LocalFiles.h"
 #include "session/SessionInfo.h"
 
 namespace tovan {
@@ -23,6 +23,7 @@ constexpr int kPageWidth = 1103, kGridTop = 130, kGridHeight = 440;
 constexpr int kListKind = 0, kTotalsKind = 1;
 constexpr int kCardColumn = 10;
 constexpr int kReprintNoticeSeconds = 1, kVoidNoticeSeconds = 1;
+constexpr int kCutoffTimeoutTicks = 60;
 const QString kDayFormat = QStringLiteral("yyyy年MM月dd日");
 const QString kMonthFormat = QStringLiteral("yyyy年MM月");
 const QString kReversedRangeText = QStringLiteral("结束日期必须大于或等于开始日期");
@@ -342,19 +343,26 @@ void MemberPage::SPD_CZZFClick() {
         notify(kVoidAlreadyText, kVoidNoticeSeconds);
         return;
     }
-    const ProgramFolder &folder = host_.Folder();
-    if (folder.Has(QStringLiteral("TKSJ.KVX"))) {
-        const int hours = RefundWindowHours(ReadLines(folder.FilePath(QStringLiteral("TKSJ.KVX"))).value_or(QStringList()).value(0), tongwan());
-        const QString url = QString::fromStdString(Settings().Deploy.service.timeHost) +
-                            QStringLiteral("/time.php?H=") + QString::number(hours);
-        const ExchangeResult cutoff = host_.Exchange().Send(ExchangeRequest::Get(url));
-        // The void's time window fails closed: without the cut-off nothing is voided.
-        if (!cutoff.ok) {
-            notify(cutoff.error);
-            return;
-        }
-        if (BeforeCutoff(selected_.tradeTime, cutoff.Text().trimmed())) {
-            notify(kPastRefundWindowText);
+    if (host_.Folder().Has(QStringLiteral("TKSJ.KVX"))) {
+        std::optional<QString> cutoff;
+        BlockingCall call;
+        call.prepare = [] {
+            const AppSettings &settings = Settings();
+            return std::optional(CutoffRequest(QString::fromStdString(settings.Deploy.service.timeHost),
+                                               settings.RefundWindowHours));
+        };
+        call.replied = [this, &cutoff](const QString &reply) {
+            if (reply.trimmed().isEmpty())
+                notify(kNoReplyData);
+            else
+                cutoff = reply.trimmed();
+        };
+        // The void's time window fails closed: without the cut-off nothing is voided (the request
+        // pattern has shown a transport error).
+        host_.BlockingRequest(call, kCutoffTimeoutTicks);
+        if (!cutoff) return;
+        if (OutsideRefundWindow(selected_.tradeTime, *cutoff)) {
+            notify(kOutsideRefundWindow);
             return;
         }
     }

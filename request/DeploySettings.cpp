@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "request/JsonLimits.h"
+
 namespace tovan {
 
 namespace {
@@ -67,6 +69,7 @@ public:
         const std::string value = Value("links", key);
         ReplacementList list;
         try {
+            if (!JsonNestingWithin(value)) Fail("[links] " + key + " is not valid JSON");
             const nlohmann::json array = nlohmann::json::parse(value);
             if (!array.is_array()) Fail("[links] " + key + " must be a JSON array of pairs");
             for (const auto &pair : array) {

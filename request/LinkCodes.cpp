@@ -1,7 +1,5 @@
 #include "request/LinkCodes.h"
 
-#include <openssl/rand.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "request/Signing.h"
+#include "request/SystemCrypto.h"
 
 namespace tovan {
 
@@ -109,7 +108,7 @@ std::string Crc16Hex(std::string_view text) {
 
 std::string UniqueSuffix(const LinkTables &tables) {
     unsigned char guid[16];
-    if (RAND_bytes(guid, sizeof guid) != 1) {
+    if (!SystemRandomBytes(guid, sizeof guid)) {
         return {};
     }
     guid[6] = static_cast<unsigned char>((guid[6] & 0x0F) | 0x40);  // version 4
@@ -161,7 +160,7 @@ int RandomLinkDigit() {
     unsigned char b = 0;
     // 250 = 25 * 10: dropping the bytes above keeps every digit equally likely.
     do {
-        if (RAND_bytes(&b, 1) != 1) {
+        if (!SystemRandomBytes(&b, 1)) {
             return 0;
         }
     } while (b >= 250);

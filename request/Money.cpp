@@ -47,22 +47,32 @@ std::int64_t YuanToFen(std::string_view yuan) {
     }
     const std::string copy(text);
     const double value = std::strtod(copy.c_str(), nullptr);
-    // More fen than any till will ever see; beyond it the double no longer holds whole fen.
-    if (!std::isfinite(value) || std::fabs(value) >= 1e13) {
-        throw InvalidAmount(std::string(yuan));
-    }
     // Half to even on the binary product: 12.345 * 100 lands exactly on 1234.5 and goes to 1234,
     // 2.675 * 100 on 267.5 goes to 268, and 1.005 * 100 lies below 100.5 and goes to 100.
-    return static_cast<std::int64_t>(std::nearbyint(value * 100.0));
+    const double fen = std::nearbyint(value * 100.0);
+    // The range is that of the fen value itself, so every fen text written back is read again.
+    if (!std::isfinite(fen) || std::fabs(fen) > static_cast<double>(kMaxFen)) {
+        throw InvalidAmount(std::string(yuan));
+    }
+    return static_cast<std::int64_t>(fen);
+}
+
+std::int64_t PaymentFen(std::string_view yuan) {
+    const std::int64_t fen = YuanToFen(yuan);
+    if (fen < 1) {
+        throw InvalidAmount(std::string(yuan));
+    }
+    return fen;
 }
 
 std::string YuanToFenText(std::string_view yuan) { return std::to_string(YuanToFen(yuan)); }
 
 std::string FenToYuanText(std::int64_t fen) {
-    const std::int64_t magnitude = fen < 0 ? -fen : fen;
+    // Unsigned, so the magnitude of the most negative value is representable too.
+    const std::uint64_t magnitude = fen < 0 ? 0 - static_cast<std::uint64_t>(fen) : static_cast<std::uint64_t>(fen);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%lld.%02lld", fen < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
-                  static_cast<long long>(magnitude % 100));
+    std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", fen < 0 ? "-" : "",
+                  static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100));
     return buffer;
 }
 

@@ -18,10 +18,18 @@ private:
     std::string text_;
 };
 
+// The largest amount in fen, either sign: 15 digits, which a double still holds exactly and
+// whose sums and differences stay far from the 64-bit limits.
+inline constexpr std::int64_t kMaxFen = 999'999'999'999'999;
+
 // Yuan text to whole fen: rounded to 2 decimals, half to even on the binary value of the
-// number (12.345 -> 1234, 12.3 -> 1230, 0.01 -> 1). Throws InvalidAmount.
+// number (12.345 -> 1234, 12.3 -> 1230, 0.01 -> 1). Throws InvalidAmount, also when the fen
+// value lies beyond kMaxFen, so every accepted value's FenToYuanText is accepted again.
 std::int64_t YuanToFen(std::string_view yuan);
 std::string YuanToFenText(std::string_view yuan);
+
+// An amount that is a payment or a refund: YuanToFen of at least 1 fen, else InvalidAmount.
+std::int64_t PaymentFen(std::string_view yuan);
 
 // Whole fen as yuan text with two decimals (1230 -> "12.30", -5 -> "-0.05").
 std::string FenToYuanText(std::int64_t fen);

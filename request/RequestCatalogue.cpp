@@ -22,7 +22,9 @@ std::string Sign(const SigningContext &c, Arg base, std::string_view method, Arg
 }
 
 std::string S(Arg text) { return std::string(text); }
-std::string Fen(Arg yuan) { return YuanToFenText(yuan); }
+// Payments and refunds: at least 1 fen. The Alipay side carries the same fen value as yuan text.
+std::string PayFen(Arg yuan) { return std::to_string(PaymentFen(yuan)); }
+std::string PayYuan(Arg yuan) { return FenToYuanText(PaymentFen(yuan)); }
 Arg OrDefault(Arg text, Arg fallback) { return text.empty() ? fallback : text; }
 
 std::string BillOne(const SigningContext &c, Arg base, std::string_view method, Arg date, Arg type, Arg merchantId,
@@ -43,7 +45,7 @@ std::string PayCode(const SigningContext &c, Arg base, std::string_view method, 
                     Arg orderNo, Arg merchantId, Arg shopId, Arg goodsTag) {
     return Sign(c, base, method, OrDefault(body, kDefaultPayBody),
                 {{"product_id", S(OrDefault(productId, kDefaultProductId))}, {"shopid", S(shopId)},
-                 {"goods_tag", S(goodsTag)}, {"total", Fen(total)}, {"sjid", S(merchantId)}, {"bill", S(orderNo)}});
+                 {"goods_tag", S(goodsTag)}, {"total", PayFen(total)}, {"sjid", S(merchantId)}, {"bill", S(orderNo)}});
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ std::string PayCode(const SigningContext &c, Arg base, std::string_view method, 
 std::string GetPayUrlstr(const SigningContext &c, Arg base, Arg authCode, Arg body, Arg total, Arg merchantId,
                          Arg orderNo, Arg shopId, Arg goodsTag) {
     return Sign(c, base, "wxfkpay", OrDefault(body, kDefaultPayBody),
-                {{"auth_code", S(authCode)}, {"shopid", S(shopId)}, {"total", Fen(total)}, {"sjid", S(merchantId)},
+                {{"auth_code", S(authCode)}, {"shopid", S(shopId)}, {"total", PayFen(total)}, {"sjid", S(merchantId)},
                  {"goods_tag", S(goodsTag)}, {"bill", S(orderNo)}});
 }
 
@@ -63,8 +65,8 @@ std::string GetQueryUrlstr(const SigningContext &c, Arg base, Arg transactionId,
 std::string GetRefundUrlstr(const SigningContext &c, Arg base, Arg transactionId, Arg orderNo, Arg merchantId,
                             Arg total, Arg refundAmount, Arg shopId, Arg userId) {
     return Sign(c, base, "wxrefund", {},
-                {{"transaction_id", S(transactionId)}, {"bill", S(orderNo)}, {"total", Fen(total)},
-                 {"refund", Fen(refundAmount)}, {"sjid", S(merchantId)}, {"shopid", S(shopId)},
+                {{"transaction_id", S(transactionId)}, {"bill", S(orderNo)}, {"total", PayFen(total)},
+                 {"refund", PayFen(refundAmount)}, {"sjid", S(merchantId)}, {"shopid", S(shopId)},
                  {"user_id", S(userId)}});
 }
 
@@ -157,7 +159,7 @@ std::string GetPaycodeadrUrlstr(const SigningContext &c, Arg base, Arg productId
 std::string GetFkfspay(const SigningContext &c, Arg base, Arg body, Arg orderNo, Arg userId, Arg shopId,
                        Arg companyId, Arg total, Arg paymentMethodId) {
     return Sign(c, base, "fkfspay", body,
-                {{"shopid", S(shopId)}, {"companyid", S(companyId)}, {"total", Fen(total)}, {"userid", S(userId)},
+                {{"shopid", S(shopId)}, {"companyid", S(companyId)}, {"total", PayFen(total)}, {"userid", S(userId)},
                  {"fkid", S(paymentMethodId)}, {"bill", S(orderNo)}});
 }
 
@@ -187,7 +189,7 @@ std::string GetAlibarpay(const SigningContext &c, Arg base, Arg orderNo, Arg aut
                          Arg secondAmount, Arg shopId, Arg storeId, Arg userId, Arg appId, Arg partnerId,
                          Arg subject, Arg body, Arg goods, Arg appAuthToken) {
     return Sign(c, base, "alibarpay", body,
-                {{"bill", S(orderNo)}, {"auth_code", S(authCode)}, {"total", S(total)}, {"utotal", S(secondAmount)},
+                {{"bill", S(orderNo)}, {"auth_code", S(authCode)}, {"total", PayYuan(total)}, {"utotal", S(secondAmount)},
                  {"shopid", S(shopId)}, {"user_id", S(userId)}, {"app_id", S(appId)}, {"subject", S(subject)},
                  {"PID", S(partnerId)}, {"app_auth_token", S(appAuthToken)}, {"StoreId", S(storeId)}},
                 kRouteF2fpay, goods);
@@ -204,7 +206,7 @@ std::string GetAliQuery(const SigningContext &c, Arg base, Arg tradeNo, Arg merc
 std::string GetAlirefund(const SigningContext &c, Arg base, Arg tradeNo, Arg merchantOrderNo, Arg refundAmount,
                          Arg merchantId, Arg operatorId, Arg appAuthToken) {
     return Sign(c, base, "alirefund", {},
-                {{"trade_no", S(tradeNo)}, {"out_trade_no", S(merchantOrderNo)}, {"refund_fee", S(refundAmount)},
+                {{"trade_no", S(tradeNo)}, {"out_trade_no", S(merchantOrderNo)}, {"refund_fee", PayYuan(refundAmount)},
                  {"app_auth_token", S(appAuthToken)}, {"sjid", S(merchantId)}, {"operator", S(operatorId)}},
                 kRouteF2fpay);
 }

@@ -1,14 +1,13 @@
 #include "request/Signing.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <cstring>
 #include <array>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "request/SystemCrypto.h"
 
 namespace tovan {
 
@@ -63,11 +62,6 @@ constexpr std::array<bool, 256> MakeUnreservedTable() {
 
 constexpr std::array<bool, 256> kUnreserved = MakeUnreservedTable();
 
-const EVP_MD *Md5() {
-    static const EVP_MD *md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    return md5;
-}
-
 constexpr std::array<unsigned char, 256> MakeFoldTable() {
     std::array<unsigned char, 256> table{};
     for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -117,22 +111,57 @@ size_t InsertIndex(size_t round, size_t keyLength, size_t workingLength, size_t 
     return std::min(n - 1, workingLength);
 }
 
-int HexValue(char c) {
+// The scrambler's rounds played out in one pass over the result. Every round inserts at or
+// behind the place of the round before, so the text in front of that place is final: what
+// follows it is the pairs inserted there (the latest first, a stack) and then the data digits
+// not yet passed. `digit()` stands for the next data digit, `inserted(c)` for an inserted
+// character, both called in the order of the scrambled text.
+template <typename Digit, typename Inserted>
+void PlayRounds(size_t dataHexLength, std::string_view key, Digit digit, Inserted inserted) {
+    const size_t rounds = dataHexLength / key.size();
+    std::string pending;  // inserted characters behind the final text, the next one last
+    size_t digitsLeft = dataHexLength;
+    size_t placed = 0;
+    auto pass = [&](size_t count) {
+        for (; count > 0; --count) {
+            if (!pending.empty()) {
+                inserted(pending.back());
+                pending.pop_back();
+            } else if (digitsLeft > 0) {
+                digit();
+                --digitsLeft;
+            }
+        }
+    };
+    for (size_t i = 0; i <= rounds; ++i) {
+        size_t j = 0;
+        const size_t at = InsertIndex(i, key.size(), dataHexLength + 2 * i, &j);
+        pass(at - std::min(at, placed));
+        placed = std::max(at, placed);
+        pending.push_back(key[j - 1]);
+        pending.push_back('~');
+    }
+    pass(pending.size() + digitsLeft);
+}
+
+// Hex digits of one case only: the scrambler writes its result in lower case and the data
+// inside it in upper case, and a text in any other form was not made by it.
+int HexValue(char c, bool upper) {
     if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (!upper && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (upper && c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-std::optional<std::string> FromHex(std::string_view hex) {
+std::optional<std::string> FromHex(std::string_view hex, bool upper) {
     if (hex.size() % 2 != 0) {
         return std::nullopt;
     }
     std::string out;
     out.reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexValue(hex[i]);
-        const int low = HexValue(hex[i + 1]);
+        const int high = HexValue(hex[i], upper);
+        const int low = HexValue(hex[i + 1], upper);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
@@ -164,13 +193,23 @@ void AppendScrambleHex(std::string &out, std::string_view data, std::string_view
     }
     if (!ascending) {
         // Short keys make later rounds insert inside earlier pairs: play the rounds out.
-        std::string working = HexOf(data, kHexPairsUpper);
-        for (size_t i = 0; i <= rounds; ++i) {
-            const size_t at = round(i, &keyChar);
-            const char pair[2] = {'~', keyChar};
-            working.insert(at, pair, 2);
-        }
-        out.append(HexOf(working, kHexPairsLower));
+        const size_t start = out.size();
+        out.resize(start + 2 * (dataHexLength + 2 * (rounds + 1)));
+        char *p = out.data() + start;
+        size_t digit = 0;
+        PlayRounds(
+            dataHexLength, key,
+            [&] {
+                const unsigned char byte = static_cast<unsigned char>(data[digit / 2]);
+                const unsigned char nibble = digit % 2 == 0 ? byte >> 4 : byte & 0x0F;
+                std::memcpy(p, kScrambledBytes[nibble].data() + 2, 2);
+                p += 2;
+                ++digit;
+            },
+            [&](char c) {
+                std::memcpy(p, kHexPairsLower[static_cast<unsigned char>(c)].data(), 2);
+                p += 2;
+            });
         return;
     }
     // Every pair lands behind the one before, so each stays where it was put: write the
@@ -251,41 +290,43 @@ std::string ScrambleHex(std::string_view data, std::string_view key) {
 }
 
 std::optional<std::string> UnscrambleHex(std::string_view scrambled, std::string_view key) {
-    std::optional<std::string> working = FromHex(scrambled);
+    const std::optional<std::string> working = FromHex(scrambled, false);
     if (!working) {
         return std::nullopt;
     }
-    if (!key.empty()) {
-        // The data hex length L is the one whose scrambled length matches: L + 2 * (L / K + 1).
-        const size_t total = working->size();
-        size_t dataHexLength = 0;
-        bool found = false;
-        for (size_t l = 0; l <= total; l += 2) {
-            const size_t length = l + 2 * (l / key.size() + 1);
-            if (length == total) {
-                dataHexLength = l;
-                found = true;
-                break;
-            }
-            if (length > total) {
-                break;
-            }
+    if (key.empty()) {
+        return FromHex(*working, true);
+    }
+    // The data hex length L is the one whose scrambled length matches: L + 2 * (L / K + 1).
+    const size_t total = working->size();
+    size_t dataHexLength = 0;
+    bool found = false;
+    for (size_t l = 0; l <= total; l += 2) {
+        const size_t length = l + 2 * (l / key.size() + 1);
+        if (length == total) {
+            dataHexLength = l;
+            found = true;
+            break;
         }
-        if (!found) {
-            return std::nullopt;
-        }
-        const size_t rounds = dataHexLength / key.size();
-        for (size_t i = rounds + 1; i-- > 0;) {
-            const size_t lengthBefore = dataHexLength + 2 * i;
-            size_t j = 0;
-            const size_t at = InsertIndex(i, key.size(), lengthBefore, &j);
-            if (at + 2 > working->size() || (*working)[at] != '~' || (*working)[at + 1] != key[j - 1]) {
-                return std::nullopt;
-            }
-            working->erase(at, 2);
+        if (length > total) {
+            break;
         }
     }
-    return FromHex(*working);
+    if (!found) {
+        return std::nullopt;
+    }
+    // The data digits are what is left between the inserted pairs, each of which must be there.
+    std::string digits;
+    digits.reserve(dataHexLength);
+    size_t at = 0;
+    bool pairsFound = true;
+    PlayRounds(
+        dataHexLength, key, [&] { digits.push_back((*working)[at++]); },
+        [&](char c) { pairsFound = (*working)[at++] == c && pairsFound; });
+    if (!pairsFound) {
+        return std::nullopt;
+    }
+    return FromHex(digits, true);
 }
 
 std::string RandomToken(int count) {
@@ -297,7 +338,7 @@ std::string RandomToken(int count) {
     token.reserve(static_cast<size_t>(std::max(count, 0)));
     while (static_cast<int>(token.size()) < count) {
         if (used == pool.size()) {
-            if (RAND_bytes(pool.data(), static_cast<int>(pool.size())) != 1) {
+            if (!SystemRandomBytes(pool.data(), pool.size())) {
                 throw std::runtime_error("the system random source failed");
             }
             used = 0;
@@ -312,17 +353,8 @@ std::string RandomToken(int count) {
 }
 
 std::string Md5Hex(std::string_view text) {
-    // One context per thread, reused: setting up digests is dearer than hashing a query.
-    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                                         &EVP_MD_CTX_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!Md5() || !context || EVP_DigestInit_ex2(context.get(), Md5(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), text.data(), text.size()) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
-        throw std::runtime_error("MD5 is not available");
-    }
-    return HexOf(std::string_view(reinterpret_cast<const char *>(digest), length), kHexPairsLower);
+    const auto digest = Md5Digest(text);
+    return HexOf(std::string_view(reinterpret_cast<const char *>(digest.data()), digest.size()), kHexPairsLower);
 }
 
 std::string PercentEncode(std::string_view text) {

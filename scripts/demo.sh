@@ -11,6 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$build/bin
 home=$build/demo-home
 port=18080
+demo_refund_password=8866
 tovan=$bin/Tovan
 counterpart=$bin/tovan-counterpart
 # shellcheck source=../tests/e2e/payment/payment_session.sh
@@ -56,6 +57,8 @@ echo "== zfmod: signed URLs as another cash-register program gets them"
 if [ -n "${DISPLAY:-}" ]; then
   mkdir -p "$home"
   cp "$root"/demo/InfoLog.ini "$root"/demo/setup.ini "$root"/demo/deploy.ini "$home"/
+  # Refunds ask for the demo refund password (README); it is kept protected for this user.
+  printf '%s\n' "$demo_refund_password" | "$bin"/tovan-refund-password "$home"
   # Receipts land as PDFs when the CUPS PDF queue is set up; otherwise the default printer.
   if payment_queue_installed; then
     LC_ALL=C sed -i "4s#=[^\r]*#=$queue#" "$home/setup.ini"
@@ -85,6 +88,7 @@ mkdir -p "$home"
 payment_start_counterpart "$port" "$home/counterpart.db"
 echo "== counterpart service listening on 127.0.0.1:$port"
 payment_program_folder "$home"
+printf '%s\n' "$demo_refund_password" | "$bin"/tovan-refund-password "$home"
 echo "== no display: Tovan runs on the virtual display $DISPLAY (program folder $home)"
 payment_login
 echo "== logged in as 1001; paying 12.30 with the WeChat code 134567890123456780"

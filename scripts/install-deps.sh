@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential cmake ninja-build ccache pkg-config git
+  # the fuzzers: clang with libFuzzer
+  clang libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libqt6svg6 qt6-tools-dev-tools
   nlohmann-json3-dev libssl-dev libsodium-dev libqrencode-dev libxlsxwriter-dev
@@ -18,6 +20,10 @@ packages=(
   poppler-utils zbar-tools libzbar-dev unzip sqlite3 jq curl
   # building and checking the Debian packages
   dpkg-dev fakeroot lintian file
+  # zfmod.dll for Windows hosts: the cross toolchains and Wine (32-bit Wine for the 32-bit build)
+  g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine wine64 wine32:i386
+  # a small window manager: the dialog stacking is tested with and without one
+  openbox
 )
 
 missing=()
@@ -37,5 +43,8 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 # Another install running beside this one (two checkouts on one machine) is waited for, not failed.
 lock=(-o DPkg::Lock::Timeout=900)
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 $SUDO apt-get "${lock[@]}" update -qq
 $SUDO apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

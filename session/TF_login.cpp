@@ -9,6 +9,7 @@
 #include "request/RequestCatalogue.h"
 #include "platform/SecretStore.h"
 #include "session/TF_LOGO.h"
+#include "session/WindowDrag.h"
 #include "session/tF_dialogbox.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,7 +92,7 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     tovan::DrawWhenFirstPainted(Image1, [this] {
         Image1->setPixmap(tovan::WindowBackground(QSize(325, 238), QStringLiteral("支付软件")));
     });
-    Image1->installEventFilter(this);
+    new tovan::WindowDrag(this, {Image1});
 
     Lab_NAME = new QLabel(this);
     Lab_NAME->setObjectName(QStringLiteral("Lab_NAME"));
@@ -318,11 +318,10 @@ void TF_login::Timer1Timer() {
 void TF_login::getResponse(int kind, const QString &text) {
     if (kind == LoginKind)
         debugLog_->AddLine(QStringLiteral("sWeb:") + tovan::MaskedReplyForLog(text));
-    if (text.isEmpty())
-        return;
+    // An empty login reply is as unreadable as any other: the cashier is told, not left waiting.
     if (kind == LoginKind)
         acceptLoginReply(text);
-    else if (kind == VersionKind)
+    else if (kind == VersionKind && !text.isEmpty())
         evaluateVersionReply(text);
 }
 
@@ -367,25 +366,4 @@ void TF_login::handOverToUpdater() {
     tovan::platform::StartDetached(updaterPath());
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tovanabc"));
     endProgram_();
-}
-
-bool TF_login::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == Image1) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            dragging_ = true;
-            dragOffset_ = static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - pos();
-            return true;
-        case QEvent::MouseMove:
-            if (dragging_)
-                move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - dragOffset_);
-            return dragging_;
-        case QEvent::MouseButtonRelease:
-            dragging_ = false;
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

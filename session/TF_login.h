@@ -68,7 +68,6 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -98,6 +97,4 @@ private:
     bool framed_ = false;
     QString typedUser_;
     QString typedPassword_;
-    QPoint dragOffset_;
-    bool dragging_ = false;
 };

@@ -40,7 +40,6 @@ struct QueryChoice {
     int kind = kWeChatList;
     bool alipayDates = false;    // "YYYY-MM-DD" instead of "YYYYMMDD"
     QString paymentTypeId;       // "1", "2" or empty
-    bool alipayRows() const { return kind == kAlipayList || kind == kAlipayStatistics; }
 };
 
 // The list: 1 WeChat; 0 cash ("1"); 3 the points item or first custom type ("2"); 2 and above 3 Alipay.

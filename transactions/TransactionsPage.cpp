@@ -5,6 +5,7 @@
 #include "cashier/CashierPageSetup.h"
 #include "cashier/Controls.h"
 #include "cashier/MainSwitches.h"
+#include "cashier/payment/PaymentJournal.h"
 #include "orders/handover/TF_JBD.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
@@ -376,7 +377,14 @@ void TransactionsPage::spd_JBDClick() {
         }
         if (!handover_)
             handover_ = std::make_unique<TF_JBD>(
-                TF_JBD::Hooks{[this](Report &report) { return host_.Layouts().Print(report); }}, &host_.Window());
+                TF_JBD::Hooks{[this](Report &report) { return host_.Layouts().Print(report); },
+                              [this](const QDateTime &since) -> std::optional<int> {
+                                  // A connection of its own: the journal belongs to the cashier page.
+                                  PaymentJournal journal;
+                                  if (!journal.Open(host_.Folder().Path())) return std::nullopt;
+                                  return journal.UnsettledCount(since);
+                              }},
+                &host_.Window());
         handover_->Open(*figures);
     };
     host_.Request(std::move(call));

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "request/JsonLimits.h"
+
 namespace tovan::updater {
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 bool ByteGreater(const std::string &a, const std::string &b) { return a.compare(b) > 0; }
 
 nlohmann::json ParseObject(const std::string &text) {
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = tovan::ParseOutsideJson<nlohmann::json>(text);
     return json.is_object() ? json : nlohmann::json();
 }
 

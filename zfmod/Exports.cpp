@@ -2,10 +2,7 @@
 // builder and stores the URL as a library-made text in the caller's slot.
 #include "zfmod/zfmod.h"
 
-#include <dlfcn.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -13,8 +10,14 @@
 #include "request/DeploySettings.h"
 #include "request/RequestCatalogue.h"
 #include "request/TextCodec.h"
+#include "zfmod/LibraryHost.h"
 
+#ifdef _WIN32
+// The names and ordinals come from zfmod.def; 32-bit hosts call with the convention of zfmod.h.
+#define ZFMOD_EXPORT extern "C" ZFMOD_CALL
+#else
 #define ZFMOD_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -23,23 +26,10 @@ struct TextHeader {
     std::int32_t length;
 };
 
-std::string DeployFilePath() {
-    if (const char *named = std::getenv("ZFMOD_DEPLOY"); named && *named) {
-        return named;
-    }
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&zfmod_release), &info) && info.dli_fname) {
-        std::string path = info.dli_fname;
-        const size_t slash = path.rfind('/');
-        return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "zfmod.ini";
-    }
-    return "zfmod.ini";
-}
-
 // Keys and default base, read once; after that only read, so calls share no lock.
 const tovan::SigningContext &Context() {
     static const tovan::SigningContext context = [] {
-        const tovan::DeploySettings settings = tovan::LoadDeploySettings(DeployFilePath());
+        const tovan::DeploySettings settings = tovan::zfmod::LoadLibrarySettings();
         tovan::SigningContext c;
         c.requestKey = settings.keys.requestKey;
         c.tokenKey = settings.keys.tokenKey;
@@ -53,7 +43,7 @@ char *MakeText(const std::string &bytes) {
     if (bytes.empty()) {
         return nullptr;
     }
-    auto *block = static_cast<char *>(std::malloc(sizeof(TextHeader) + bytes.size() + 1));
+    auto *block = static_cast<char *>(tovan::zfmod::AllocateText(sizeof(TextHeader) + bytes.size() + 1));
     if (!block) {
         return nullptr;
     }
@@ -97,7 +87,7 @@ ZFMOD_EXPORT void zfmod_release(char *text) {
         return;  // a constant text
     }
     if (__atomic_sub_fetch(&header->count, 1, __ATOMIC_ACQ_REL) == 0) {
-        std::free(header);
+        tovan::zfmod::FreeText(header);
     }
 }
 

@@ -9,6 +9,9 @@
 // → receipt handed to the printer). The round trip is a plain cpp-httplib GET of a freshly
 // signed payment address of the same kind, through the same relay; it is also timed asking for
 // compressed replies, which the counterpart then compresses (the terminal asks for none).
+// The payment journal's part (the entry written before the wire and its final state, on the
+// SQLite file in the program folder) is inside the overhead; it is also timed alone, on a journal
+// of its own in the same folder, right after each payment.
 // Before each press the typed amount and code are painted, as they are on screen before a
 // cashier presses pay.
 // Run: bench_payment [--no-render]
@@ -30,6 +33,7 @@
 #include "counterpart/Counterpart.h"
 #include "request/exchange/Exchange.h"
 #include "session/LoginReply.h"
+#include "cashier/payment/PaymentJournal.h"
 #include "cashier/payment/PaymentRequests.h"
 #include "cashier/payment/PaymentRules.h"
 #include "cashier/printing/ReportPrinter.h"
@@ -176,8 +180,26 @@ int main(int argc, char **argv) {
         return micros(answered - sent);
     };
 
+    // The journal's two writes of one payment, as the payment makes them.
+    const QString journalFolder = QDir(home.path()).filePath(QStringLiteral("journal"));
+    QDir(home.path()).mkpath(QStringLiteral("journal"));
+    PaymentJournal journal;
+    if (!journal.Open(journalFolder)) return fail("cannot open the payment journal");
+    int journaled = 0;
+    const auto journalWrites = [&]() -> std::optional<double> {
+        JournalEntry entry;
+        entry.billNumber = QStringLiteral("B%1").arg(++journaled);
+        entry.fen = 1230;
+        entry.started = QDateTime::currentDateTime();
+        entry.cashier = Session().LoginName;
+        const Clock::time_point start = Clock::now();
+        if (!journal.Record(entry) || !journal.SetState(entry.billNumber, JournalState::Paid, QStringLiteral("T")))
+            return std::nullopt;
+        return micros(Clock::now() - start);
+    };
+
     struct Payments {
-        Figures before, wire, toNotice, toReceipt, overhead, overheadToNotice, roundTrip;
+        Figures before, wire, toNotice, toReceipt, overhead, overheadToNotice, roundTrip, journal;
         int skipped = 0;
     };
     // `noticeSeconds` is setup.ini's success notice time; "0" shows no notice at all.
@@ -218,6 +240,9 @@ int main(int argc, char **argv) {
             const std::optional<double> plain = roundTrip({});
             if (!plain) return false;
             out.roundTrip.values.push_back(*plain);
+            const std::optional<double> written = journalWrites();
+            if (!written) return false;
+            out.journal.values.push_back(*written);
         }
         return true;
     };
@@ -255,6 +280,8 @@ int main(int argc, char **argv) {
         if (withNotice) row("terminal overhead to the notice (button->wire + reply->notice)", p.overheadToNotice);
         row("terminal overhead (button->wire + reply->receipt)", p.overhead);
         row("plain round trip: GET -> whole reply", p.roundTrip);
+        row("payment journal: entry before the wire + its final state after", p.journal);
+        std::printf("  ratio journal / round trip: %.2f\n", p.journal.median() / p.roundTrip.median());
         if (withNotice)
             std::printf("  ratio overhead to the notice / round trip: %.2f\n", p.overheadToNotice.median() / p.roundTrip.median());
         std::printf("  ratio terminal overhead / round trip: %.2f (goal <= 1)\n", p.overhead.median() / p.roundTrip.median());

@@ -23,7 +23,9 @@ bool serviceUnsure(const QString &errCode) {
 JournalState weChatState(const Json &reply) {
     if (!reply.contains("return_code")) return JournalState::Unknown;
     if (TextMember(reply, "return_code") != QStringLiteral("SUCCESS")) return JournalState::Ended;
-    if (TextMember(reply, "result_code") == QStringLiteral("SUCCESS")) return JournalState::Paid;
+    // A paid answer whose amounts are no amounts is as unreadable as one without its key member.
+    if (TextMember(reply, "result_code") == QStringLiteral("SUCCESS"))
+        return WeChatAmountsReadable(reply) ? JournalState::Paid : JournalState::Unknown;
     const QString err = TextMember(reply, "err_code");
     if (err == QStringLiteral("USERPAYING")) return JournalState::Waiting;
     return serviceUnsure(err) ? JournalState::Unknown : JournalState::Ended;
@@ -31,7 +33,8 @@ JournalState weChatState(const Json &reply) {
 
 JournalState alipayState(const Json &reply) {
     if (!reply.contains("code")) return JournalState::Unknown;
-    if (TextMember(reply, "msg") == QStringLiteral("Success")) return JournalState::Paid;
+    if (TextMember(reply, "msg") == QStringLiteral("Success"))
+        return AlipayAmountsReadable(reply) ? JournalState::Paid : JournalState::Unknown;
     const QString code = TextMember(reply, "code");
     // 10003: the buyer still confirms; 20000: the service could not answer for it.
     if (code == QStringLiteral("10003") || code == QStringLiteral("20000")) return JournalState::Unknown;
@@ -83,6 +86,7 @@ FollowUpDecision alipayFollowUp(const QString &reply) {
     d.state = TextMember(*json, "trade_status");
     if (d.state == QStringLiteral("TRADE_SUCCESS") || d.state == QStringLiteral("TRADE_FINISHED")) {
         const ReplyDecision paid = DecideAlipayReply(reply, 0);
+        if (paid.outcome != ReplyOutcome::Paid) return d;   // amounts that are none: asked again
         d.outcome = FollowUpOutcome::Paid;
         d.transactionId = TextMember(*json, "trade_no");
         d.receipt = paid.receipt;

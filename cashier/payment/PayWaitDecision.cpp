@@ -26,11 +26,13 @@ PollDecision status(PollOutcome outcome, const QString &text) {
 }
 
 PollDecision paid(const Json &reply) {
+    // Amounts that are no amounts: the order's outcome is left to the cashier's query.
+    if (!WeChatAmountsReadable(reply)) return status(PollOutcome::Stop, kUnreadablePaidState);
+    const long long total = *FenMember(reply, "total_fee");
+    const long long cash = *FenMember(reply, "cash_fee");
     PollDecision d;
     d.outcome = PollOutcome::Paid;
     d.transactionId = TextMember(reply, "transaction_id");
-    const long long total = FenMember(reply, "total_fee");
-    const long long cash = FenMember(reply, "cash_fee");
     PaymentReceiptValues &r = d.receipt;
     r.tradeTime = TextMember(reply, "time_end");
     r.merchantOrderNumber = TextMember(reply, "out_trade_no");

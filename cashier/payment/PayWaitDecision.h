@@ -20,6 +20,7 @@ inline const QString kOrderClosedByCashier = QStringLiteral("订单已关闭");
 inline const QString kAskToQuery = QStringLiteral("请点击查询按钮确认订单是否支付！！");
 inline const QString kAlreadyPolling = QStringLiteral("后台已经正在查询订单状态！无需手动查询");
 inline const QString kConfirmCancel = QStringLiteral("正在等待用户输入密码，确定取消订单？");
+inline const QString kUnreadablePaidState = QStringLiteral("响应数据有误,") + kAskToQuery;
 
 enum class PollOutcome { Continue, Paid, Stop, Close };
 

@@ -257,19 +257,26 @@ void PaymentController::prepareFollowUp() {
 
 void PaymentController::SessionStarted() {
     prepareFollowUp();
-    if (!journal_.IsOpen() && !journal_.Open(host_.Folder().Path())) {
-        message(kJournalUnavailableText + journal_.Error());
-        return;
-    }
     bool earlier = false;
-    for (const JournalEntry &entry : journal_.Unsettled()) {
-        if (followUp_->Following(entry.billNumber)) continue;
-        followUp_->Follow(entry, false);
-        earlier = true;
+    if (journal_.IsOpen() || journal_.Open(host_.Folder().Path())) {
+        for (const JournalEntry &entry : journal_.Unsettled()) {
+            if (followUp_->Following(entry.billNumber)) continue;
+            followUp_->Follow(entry, false);
+            earlier = true;
+        }
     }
-    if (!earlier) return;
-    if (!unsettled_) unsettled_ = new TF_WJDD(journal_, *followUp_, &host_.Window());
-    if (unsettled_->Refill()) unsettled_->show();
+    // Shown once the main window is on screen, so that they open above it.
+    QTimer::singleShot(0, this, [this, earlier] {
+        if (!journal_.IsOpen()) {
+            message(kJournalUnavailableText + journal_.Error());
+            return;
+        }
+        if (!earlier) return;
+        if (!unsettled_) unsettled_ = new TF_WJDD(journal_, *followUp_, &host_.Window());
+        // Modal to the program like the wait window, without blocking the login that opened it.
+        unsettled_->setWindowModality(Qt::ApplicationModal);
+        if (unsettled_->Refill()) unsettled_->show();
+    });
 }
 
 TF_WJDD *PaymentController::UnsettledList() const {
@@ -310,7 +317,8 @@ void PaymentController::payByType(const QString &methodId, bool points) {
         return request.request;
     };
     call.failed = [this](const QString &error) {
-        message(error, ErrorNoticeSeconds);
+        // A request dropped by the payment time-out has been spoken of already.
+        if (error != CanceledText()) message(error, ErrorNoticeSeconds);
         clearInputs();
     };
     // The answer to a points payment is not examined: the slip already carries the order.

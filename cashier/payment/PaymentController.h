@@ -61,8 +61,9 @@ public:
     const CouponSelection &Coupons() const { return coupons_; }
     TF_PAYWAIT *PayWait() const;
 
-    // After a login: opens the journal (or says why it cannot, and code payments wait until it
-    // can), follows up what an earlier run left unsettled and lists it.
+    // After a login, once the main window is on screen: opens the journal (or says why it cannot,
+    // and code payments wait until it can), follows up what an earlier run left unsettled and
+    // lists it.
     void SessionStarted();
     PaymentJournal &Journal() { return journal_; }
     PaymentFollowUp &FollowUp() { return *followUp_; }

@@ -1,5 +1,6 @@
 #include "cashier/payment/PaymentFollowUp.h"
 
+#include "cashier/printing/ReportPrinter.h"
 #include "request/RequestCatalogue.h"
 #include "session/tF_dialogbox.h"
 
@@ -116,11 +117,11 @@ bool PaymentFollowUp::answerQuery(const QString &billNumber, const QString &repl
         break;
     }
     settle(billNumber, JournalState::Paid, d.transactionId, QString());
+    // The receipt goes out first: the notice stays until the cashier has read it.
+    QString problem;
+    if (setup_.printmod != QStringLiteral("0") && setup_.printReceipt) problem = setup_.printReceipt(d.receipt);
     notify(FollowUpPaidText(billNumber, d.transactionId));
-    if (setup_.printmod != QStringLiteral("0") && setup_.printReceipt) {
-        const QString problem = setup_.printReceipt(d.receipt);
-        if (!problem.isEmpty()) notify(QStringLiteral("PRINT:") + problem);
-    }
+    if (!problem.isEmpty()) notify(kPrintErrorPrefix + problem);
     return true;
 }
 

@@ -113,13 +113,14 @@ bool PaymentJournal::Open(const QString &folder) {
         return false;
     }
     sqlite3_busy_timeout(db_, 2000);
-    // WAL keeps every committed payment through a killed program; FULL also through a power cut.
+    // WAL with NORMAL syncing keeps every committed payment through a killed or crashed program
+    // without a disk flush on the way to the wire; only a power cut may lose the last entries.
     bool ok = false;
     {
         Statement mode(db_, "PRAGMA journal_mode = WAL");
         ok = mode.Ready() && mode.Step() == SQLITE_ROW && mode.Text(0) == QStringLiteral("wal");
     }
-    ok = ok && exec("PRAGMA synchronous = FULL") &&
+    ok = ok && exec("PRAGMA synchronous = NORMAL") &&
          exec("CREATE TABLE IF NOT EXISTS payments ("
               " bill TEXT PRIMARY KEY, way TEXT NOT NULL, fen INTEGER NOT NULL, started TEXT NOT NULL,"
               " cashier TEXT NOT NULL, state TEXT NOT NULL, note TEXT NOT NULL DEFAULT '', updated TEXT NOT NULL)") &&

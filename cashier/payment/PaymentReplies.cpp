@@ -1,6 +1,7 @@
 #include "cashier/payment/PaymentReplies.h"
 
 #include "cashier/payment/PaymentRules.h"
+#include "request/Money.h"
 #include "request/exchange/PrepareReply.h"
 
 #include <cmath>
@@ -11,9 +12,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Alipay and fkfspay replies carry yuan as decimal texts.
-long long yuanAsFen(const Json &reply, const char *name) {
-    return std::llround(TextMember(reply, name).trimmed().toDouble() * 100.0);
+std::optional<long long> withinRange(double fen) {
+    if (!std::isfinite(fen) || fen < 0 || fen > static_cast<double>(kMaxFen)) return std::nullopt;
+    return std::llround(fen);
 }
 
 QString jsonText(const Json &reply) {
@@ -42,18 +43,61 @@ std::optional<Json> readReply(const QString &reply, const char *keyMember, Reply
     return json;
 }
 
+// A paid reply whose amounts are not amounts is as unreadable as one without its key member.
+void refuseAmounts(const Json &reply, ReplyDecision &decision) {
+    decision = ReplyDecision{};
+    decision.notice = message(QStringLiteral("响应数据有误:") + jsonText(reply));
+    decision.logReply = true;
+}
+
 }  // namespace
 
 QString TextMember(const nlohmann::ordered_json &reply, const char *name) {
     return MemberText(reply, name).value_or(QString());
 }
 
-long long FenMember(const nlohmann::ordered_json &reply, const char *name) {
+std::optional<long long> FenMember(const nlohmann::ordered_json &reply, const char *name) {
     if (!reply.is_object() || !reply.contains(name)) return 0;
     const Json &value = reply.at(name);
-    if (value.is_number_integer()) return value.get<long long>();
-    if (value.is_number()) return std::llround(value.get<double>());
-    return std::llround(JsonText(value).trimmed().toDouble());
+    if (value.is_number_unsigned()) {
+        const auto fen = value.get<unsigned long long>();
+        if (fen > static_cast<unsigned long long>(kMaxFen)) return std::nullopt;
+        return static_cast<long long>(fen);
+    }
+    if (value.is_number_integer()) {
+        const auto fen = value.get<long long>();
+        if (fen < 0 || fen > kMaxFen) return std::nullopt;
+        return fen;
+    }
+    if (value.is_number()) return withinRange(value.get<double>());
+    bool ok = false;
+    const double fen = JsonText(value).trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return withinRange(fen);
+}
+
+std::optional<long long> YuanMember(const nlohmann::ordered_json &reply, const char *name) {
+    if (!reply.is_object() || !reply.contains(name)) return 0;
+    try {
+        const long long fen = YuanToFen(TextMember(reply, name).trimmed().toStdString());
+        if (fen < 0) return std::nullopt;
+        return fen;
+    } catch (const InvalidAmount &) {
+        return std::nullopt;
+    }
+}
+
+bool WeChatAmountsReadable(const nlohmann::ordered_json &reply) {
+    const auto total = FenMember(reply, "total_fee");
+    const auto cash = FenMember(reply, "cash_fee");
+    return total && cash && *cash <= *total;
+}
+
+bool AlipayAmountsReadable(const nlohmann::ordered_json &reply) {
+    const auto total = YuanMember(reply, "total_amount");
+    const auto received = YuanMember(reply, "receipt_amount");
+    const auto paid = YuanMember(reply, "buyer_pay_amount");
+    return total && received && paid && *received <= *total && *paid <= *received;
 }
 
 int SuccessNoticeSeconds(const QString &setting) {
@@ -83,12 +127,16 @@ ReplyDecision DecideWeChatReply(const QString &reply, int successSeconds) {
         d.notice = message(QStringLiteral("微信刷卡失败:") + TextMember(*json, "err_code_des"));
         return d;
     }
+    if (!WeChatAmountsReadable(*json)) {
+        refuseAmounts(*json, d);
+        return d;
+    }
+    const long long total = *FenMember(*json, "total_fee");
+    const long long cash = *FenMember(*json, "cash_fee");
     d.outcome = ReplyOutcome::Paid;
     const bool memberCard = TextMember(*json, "return_msg") == QStringLiteral("VIP");
     const QString name = memberCard ? QStringLiteral("会员卡") : QStringLiteral("微信");
     d.notice = success(name + QStringLiteral("刷卡成功，订单号:") + TextMember(*json, "transaction_id"), successSeconds);
-    const long long total = FenMember(*json, "total_fee");
-    const long long cash = FenMember(*json, "cash_fee");
     PaymentReceiptValues &r = d.receipt;
     r.tradeTime = TextMember(*json, "time_end");
     r.merchantOrderNumber = TextMember(*json, "out_trade_no");
@@ -113,11 +161,15 @@ ReplyDecision DecideAlipayReply(const QString &reply, int successSeconds) {
         d.notice = message(QStringLiteral("支付宝刷卡失败，提示信息:") + detail.value_or(TextMember(*json, "msg")));
         return d;
     }
+    if (!AlipayAmountsReadable(*json)) {
+        refuseAmounts(*json, d);
+        return d;
+    }
+    const long long total = *YuanMember(*json, "total_amount");
+    const long long received = *YuanMember(*json, "receipt_amount");
+    const long long paid = *YuanMember(*json, "buyer_pay_amount");
     d.outcome = ReplyOutcome::Paid;
     d.notice = success(QStringLiteral("支付宝刷卡成功，订单号:") + TextMember(*json, "trade_no"), successSeconds);
-    const long long total = yuanAsFen(*json, "total_amount");
-    const long long received = yuanAsFen(*json, "receipt_amount");
-    const long long paid = yuanAsFen(*json, "buyer_pay_amount");
     PaymentReceiptValues &r = d.receipt;
     r.tradeTime = TextMember(*json, "gmt_payment");
     r.merchantOrderNumber = TextMember(*json, "out_trade_no");
@@ -142,10 +194,15 @@ ReplyDecision DecideCardReply(const QString &reply, int successSeconds) {
         d.notice = message(QStringLiteral("卡券消费失败，提示信息:") + TextMember(*json, "return_msg"));
         return d;
     }
+    const auto totalFee = FenMember(*json, "total_fee");
+    if (!totalFee) {
+        refuseAmounts(*json, d);
+        return d;
+    }
     d.outcome = ReplyOutcome::Paid;
     d.notice = success(QStringLiteral("卡券消费成功，订单号:") + TextMember(*json, "out_trade_no"), successSeconds);
     const bool bossCard = TextMember(*json, "return_msg") == QStringLiteral("L");
-    const QString total = FenText(FenMember(*json, "total_fee"));
+    const QString total = FenText(*totalFee);
     PaymentReceiptValues &r = d.receipt;
     r.tradeTime = TextMember(*json, "time_end");
     r.merchantOrderNumber = TextMember(*json, "out_trade_no");
@@ -167,6 +224,11 @@ ReplyDecision DecidePaymentTypeReply(const QString &reply, const QString &method
     if (!json) return d;
     if (TextMember(*json, "code") != QStringLiteral("0")) {
         d.notice = message(TextMember(*json, "msg"));
+        return d;
+    }
+    const auto totalAmount = YuanMember(*json, "total_amount");
+    if (!totalAmount) {
+        refuseAmounts(*json, d);
         return d;
     }
     d.outcome = ReplyOutcome::Paid;

@@ -24,8 +24,20 @@ struct ReplyDecision {
 // A text member of a reply; empty when it is missing.
 QString TextMember(const nlohmann::ordered_json &reply, const char *name);
 
-// A money member in fen: WeChat and member replies carry integers; a numeric text counts the same.
-long long FenMember(const nlohmann::ordered_json &reply, const char *name);
+// A money member in fen: WeChat and member replies carry integers; a numeric text counts the same,
+// and a missing member counts as 0. Nothing when the member is no amount: not a number, not
+// finite, negative or beyond kMaxFen. Such a reply is unreadable and never gives a receipt.
+std::optional<long long> FenMember(const nlohmann::ordered_json &reply, const char *name);
+
+// A yuan text member (Alipay, fkfspay) in fen, read as the amounts the terminal sends are; the same
+// rules as FenMember.
+std::optional<long long> YuanMember(const nlohmann::ordered_json &reply, const char *name);
+
+// Whether the amounts of a paid reply are amounts: WeChat `total_fee` and `cash_fee` (the cash
+// within the total), Alipay `total_amount`, `receipt_amount` and `buyer_pay_amount` (each within
+// the one before). A paid reply without them is unreadable: its outcome is still to be found out.
+bool WeChatAmountsReadable(const nlohmann::ordered_json &reply);
+bool AlipayAmountsReadable(const nlohmann::ordered_json &reply);
 
 // Settings the handlers read: setup.ini "支付成功弹框时间" (seconds of the success notice).
 int SuccessNoticeSeconds(const QString &setting);

@@ -26,7 +26,7 @@ QByteArray CardPaymentBody(const CodePaymentInput &input, const SessionInfo &ses
     body["username"] = s(session.shopid + QLatin1Char(';') + session.LoginName);
     body["storename"] = s(session.shopname);
     body["method"] = "qyhx";
-    body["boss_money"] = s(input.amount);
+    body["boss_money"] = s(SentAmount(input.amount));
     return QByteArray::fromStdString(body.dump());
 }
 
@@ -34,6 +34,7 @@ PaymentRequest BuildCodePayment(const CodePaymentInput &input, const SessionInfo
                                 const AppSettings &settings, const SigningContext &signing) {
     PaymentRequest out;
     out.way = WayForRoute(RouteKey(input.code));
+    const std::string amount = s(SentAmount(input.amount));
     const QString description = PaymentDescription(session, input.orderNumber);
     switch (out.way) {
     case PaymentWay::Card:
@@ -45,7 +46,7 @@ PaymentRequest BuildCodePayment(const CodePaymentInput &input, const SessionInfo
         out.billNumber = AlipayBillNumber(session, input.orderNumber);
         const bool partnerKnown = isSet(session.mainid_zfb) && !session.alipayStoreId.isEmpty();
         out.request = ExchangeRequest::Get(QString::fromStdString(GetAlibarpay(
-            signing, s(settings.AlipayBase), s(out.billNumber), s(input.code), s(input.amount),
+            signing, s(settings.AlipayBase), s(out.billNumber), s(input.code), amount,
             s(input.undiscountedAmount), s(session.companyid + session.shopid),
             partnerKnown ? s(session.alipayStoreId) : std::string(), s(settings.Station), s(session.appid_zfb),
             partnerKnown ? s(session.mainid_zfb) : std::string(), s(description), s(description), s(input.goodsList),
@@ -59,7 +60,7 @@ PaymentRequest BuildCodePayment(const CodePaymentInput &input, const SessionInfo
         const QString body =
             settings.Station.isEmpty() ? description : description + QLatin1Char('~') + settings.Station;
         out.request = ExchangeRequest::Get(QString::fromStdString(
-            GetPayUrlstr(signing, s(settings.ServiceBase), s(input.code), s(body), s(input.amount),
+            GetPayUrlstr(signing, s(settings.ServiceBase), s(input.code), s(body), amount,
                          s(session.mchid_wx), s(out.billNumber), s(session.shopname), s(input.goodsTag))));
         break;
     }
@@ -75,7 +76,7 @@ PaymentRequest BuildPaymentTypePayment(const QString &amount, const QString &met
     out.billNumber = PaymentTypeBillNumber(session, orderNumber);
     out.request = ExchangeRequest::Get(QString::fromStdString(
         GetFkfspay(signing, s(settings.ServiceBase), s(session.shopname), s(out.billNumber),
-                   s(OperatorId(session, settings.Station)), s(session.shopid), s(session.companyid), s(amount),
+                   s(OperatorId(session, settings.Station)), s(session.shopid), s(session.companyid), s(SentAmount(amount)),
                    s(methodId))));
     return out;
 }

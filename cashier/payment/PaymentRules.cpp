@@ -1,9 +1,9 @@
 #include "cashier/payment/PaymentRules.h"
 
-#include <QSet>
-
 #include <cstdlib>
-#include <mutex>
+
+#include "request/Money.h"
+#include "session/OrderNumbers.h"
 
 namespace tovan {
 
@@ -20,9 +20,16 @@ bool shopBillPrefix(const SessionInfo &session) {
 }  // namespace
 
 bool AmountAccepted(const QString &amount) {
-    bool ok = false;
-    const double value = amount.trimmed().toDouble(&ok);
-    return ok && value > 0;
+    try {
+        PaymentFen(amount.trimmed().toStdString());
+        return true;
+    } catch (const InvalidAmount &) {
+        return false;
+    }
+}
+
+QString SentAmount(const QString &amount) {
+    return QString::fromStdString(FenToYuanText(PaymentFen(amount.trimmed().toStdString())));
 }
 
 bool PaymentCodeAccepted(const QString &code) {
@@ -49,30 +56,16 @@ PaymentWay WayForRoute(const QString &routeKey) {
 }
 
 QString UndiscountedAmount(const QString &text) {
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok ? text.trimmed() : QStringLiteral("0");
+    try {
+        const std::int64_t fen = YuanToFen(text.trimmed().toStdString());
+        if (fen >= 0) return QString::fromStdString(FenToYuanText(fen));
+    } catch (const InvalidAmount &) {
+    }
+    return QStringLiteral("0");
 }
 
 QString NextOrderNumber(const LinkTables &tables, const QDateTime &now) {
-    static std::mutex mutex;
-    static QString second;
-    static QSet<QString> given;
-    const QString time = now.toString(QStringLiteral("yyyyMMddhhmmss"));
-    const std::lock_guard lock(mutex);
-    if (time != second) {
-        second = time;
-        given.clear();
-    }
-    QString number;
-    // The suffix space is large, so a few draws suffice; the bound only keeps a broken random
-    // source from looping.
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        number = time + QString::fromStdString(UniqueSuffix(tables));
-        if (!given.contains(number)) break;
-    }
-    given.insert(number);
-    return number;
+    return UniqueInSecond(now.toString(QStringLiteral("yyyyMMddhhmmss")), tables, now);
 }
 
 QString PaymentDescription(const SessionInfo &session, const QString &orderNumber) {
@@ -100,9 +93,11 @@ QString PaymentTypeBillNumber(const SessionInfo &session, const QString &orderNu
 
 QString FenText(long long fen) {
     const bool negative = fen < 0;
-    const long long magnitude = std::llabs(fen);
+    // In unsigned arithmetic the magnitude of the most negative value is representable too.
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(fen)
+                                                  : static_cast<unsigned long long>(fen);
     QString text = QString::number(magnitude / 100);
-    const long long cents = magnitude % 100;
+    const int cents = static_cast<int>(magnitude % 100);
     if (cents != 0) {
         QString fraction = QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
         if (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);

@@ -18,8 +18,13 @@ inline const QString kPaymentCaption = QStringLiteral("正在请求付款");
 // Boss card and gift card share the member exchange; fkfspay takes cash and bank card.
 enum class PaymentWay { WeChat, Alipay, Card, PaymentType };
 
-// A payment is a positive decimal number of yuan: a negative charge is never a payment.
+// A payment is a decimal number of yuan worth at least 1 fen (PaymentFen): a negative charge, a
+// fraction of a fen or a text that is no finite number is never a payment.
 bool AmountAccepted(const QString &amount);
+
+// The amount a payment request carries: the yuan text of its fen value ("12.345" -> "12.34"), so
+// every way sends the same fen value. Throws InvalidAmount where AmountAccepted refuses.
+QString SentAmount(const QString &amount);
 
 // The code goes unencoded into the signed query, so only letters and digits are taken.
 bool PaymentCodeAccepted(const QString &code);
@@ -28,7 +33,8 @@ bool PaymentCodeAccepted(const QString &code);
 QString RouteKey(const QString &code);
 PaymentWay WayForRoute(const QString &routeKey);
 
-// The non-discountable amount as sent: empty or not a number counts as "0".
+// The non-discountable amount as sent, as the yuan text of its fen value: empty, not a finite
+// number or negative counts as "0".
 QString UndiscountedAmount(const QString &text);
 
 // Local time as 14 digits followed by the unique suffix. No two numbers made by this program in

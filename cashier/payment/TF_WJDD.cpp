@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,7 +77,9 @@ bool TF_WJDD::Refill() {
 
 void TF_WJDD::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    tovan::ApplyStandardTitle(this);
+    setWindowTitle(tovan::kUnsettledTitle);
+    if (const QScreen *screen = this->screen())
+        move(screen->size().width() / 2 - width() / 2, screen->size().height() / 2 - height() / 2);
     tovan::BringProgramToFront(this);
 }
 

@@ -22,6 +22,10 @@ struct LineStyle {
 
 constexpr LineStyle kLine80{6, 76, 82, 22};
 constexpr LineStyle kLine58{4, 56, 60, 18};
+// The discount and paid lines carry the longest captions ("支付宝优惠:", "会员卡优惠:"): their
+// values start after five characters and the colon.
+constexpr LineStyle kWideLine80{6, 92, 98, 22};
+constexpr LineStyle kWideLine58{4, 68, 72, 18};
 
 void line(ReportBand &band, const LineStyle &style, int pageWidth, int y, const QString &caption,
           ReportFont captionFont, const QString &valueName, ReportFont valueFont,
@@ -59,9 +63,9 @@ std::unique_ptr<Report> DesignPaymentReceipt80() {
     line(detail, kLine80, w, 138, QStringLiteral("商家优惠:"), c, QStringLiteral("QRL_SJYH"), c);
     line(detail, kLine80, w, 162, QStringLiteral("商家实收:"), c, QStringLiteral("QRL_SJSS"), c);
     detail.addRule(190);
-    line(detail, kLine80, w, 196, QStringLiteral("微信优惠:"), c, QStringLiteral("QRL_zfyh"), c,
+    line(detail, kWideLine80, w, 196, QStringLiteral("微信优惠:"), c, QStringLiteral("QRL_zfyh"), c,
          QStringLiteral("QRL_zfyhname"));
-    line(detail, kLine80, w, 220, QStringLiteral("用户实付:"), c, QStringLiteral("QRL_YHSF"), c,
+    line(detail, kWideLine80, w, 220, QStringLiteral("用户实付:"), c, QStringLiteral("QRL_YHSF"), c,
          QStringLiteral("QRL_YHSFN"));
     detail.addRule(248);
     line(detail, kLine80, w, 254, QStringLiteral("收银ID:"), c, QStringLiteral("QRL_SYID"), c,
@@ -78,7 +82,7 @@ std::unique_ptr<Report> DesignPaymentReceipt80() {
 std::unique_ptr<Report> DesignPaymentReceipt58() {
     auto report = std::make_unique<Report>(QStringLiteral("QuickRep58"), kPage58Payment);
     const int w = report->pageWidthPixels();
-    titleBand(*report, QStringLiteral("QRBand4"), QStringLiteral("Title"), kPaymentTitle, font(21, true),
+    titleBand(*report, QStringLiteral("QRBand4"), QStringLiteral("QRL_TITLE2"), kPaymentTitle, font(21, true),
               QStringLiteral("QRL_SHOP2"), font(15, true));
     auto &detail = report->addBand(QStringLiteral("QRBand5"), BandKind::Detail, 240);
     const auto c = font(12), n = font(11), way = font(15), cashier = font(13);
@@ -92,9 +96,9 @@ std::unique_ptr<Report> DesignPaymentReceipt58() {
     line(detail, kLine58, w, 116, QStringLiteral("商家优惠:"), c, QStringLiteral("QRL_SJYH2"), c);
     line(detail, kLine58, w, 136, QStringLiteral("商家实收:"), c, QStringLiteral("QRL_SJSS2"), c);
     detail.addRule(160);
-    line(detail, kLine58, w, 166, QStringLiteral("微信优惠:"), c, QStringLiteral("QRL_zfyh2"), c,
+    line(detail, kWideLine58, w, 166, QStringLiteral("微信优惠:"), c, QStringLiteral("QRL_zfyh2"), c,
          QStringLiteral("QRL_zfyhname2"));
-    line(detail, kLine58, w, 186, QStringLiteral("用户实付:"), c, QStringLiteral("QRL_YHSF2"), c,
+    line(detail, kWideLine58, w, 186, QStringLiteral("用户实付:"), c, QStringLiteral("QRL_YHSF2"), c,
          QStringLiteral("QRL_YHSFN2"));
     detail.addRule(210);
     line(detail, kLine58, w, 216, QStringLiteral("收银ID:"), cashier, QStringLiteral("QRL_SYID2"), cashier);

@@ -32,6 +32,7 @@ PrintLayouts::PrintLayouts(PrintSettings settings, PrintLayoutHooks hooks)
     // A reprint title lasts for one print.
     QuickRep1->afterPrint = [](Report &r) { r.label(QStringLiteral("QRL_TITLE")).caption = kPaymentTitle; };
     QuickRep58->beforePrint = [this](Report &) { QuickRep58BeforePrint(); };
+    QuickRep58->afterPrint = [](Report &r) { r.label(QStringLiteral("QRL_TITLE2")).caption = kPaymentTitle; };
     QuickRep58->band(QStringLiteral("QRBand5")).beforePrint = [this](ReportBand &) { QRBand5BeforePrint(); };
     QuickRep_TK1->band(QStringLiteral("QRBand9")).beforePrint = [this](ReportBand &) { QRBand9BeforePrint(); };
     QuickRep_TK1->afterPrint = [this](Report &) { QuickRep_TK1AfterPrint(); };
@@ -61,7 +62,10 @@ void PrintLayouts::SetHeader(const QString &shopName, const QString &cashierName
 
 void PrintLayouts::FillPaymentReceipt(const PaymentReceiptValues &v) {
     Report &r = *QuickRep1;
-    r.label(QStringLiteral("QRL_TITLE")).caption = v.reprint ? kPaymentReprintTitle : kPaymentTitle;
+    // The 58 mm title is not copied when it prints: only a reprint changes it, for that one print.
+    const QString title = v.reprint ? kPaymentReprintTitle : kPaymentTitle;
+    r.label(QStringLiteral("QRL_TITLE")).caption = title;
+    QuickRep58->label(QStringLiteral("QRL_TITLE2")).caption = title;
     r.label(QStringLiteral("QRL_JYSJ")).caption = v.tradeTime;
     r.label(QStringLiteral("QRL_SJDH")).caption = v.merchantOrderNumber;
     r.label(QStringLiteral("QRL_JYDH")).caption = v.transactionNumber;

@@ -14,7 +14,9 @@ constexpr double kMmPerInch = 25.4;
 
 int mmToLayoutPixels(double mm) { return static_cast<int>(std::floor(mm / kMmPerInch * kLayoutDpi)); }
 
-QFont fontFor(const ReportFont &font) {
+}  // namespace
+
+QFont FontFor(const ReportFont &font) {
     QFont f;
     // Latin text and digits from a Latin face keep their character codes in PDF output;
     // Chinese comes from the CJK face.
@@ -26,6 +28,8 @@ QFont fontFor(const ReportFont &font) {
     return f;
 }
 
+namespace {
+
 Qt::Alignment alignmentFor(TextAlign align) {
     switch (align) {
     case TextAlign::Centre: return Qt::AlignHCenter;
@@ -36,7 +40,7 @@ Qt::Alignment alignmentFor(TextAlign align) {
 }
 
 void paintText(QPainter &painter, const QRectF &box, const QString &text, const ReportFont &font, TextAlign align) {
-    painter.setFont(fontFor(font));
+    painter.setFont(FontFor(font));
     painter.drawText(box, int(alignmentFor(align) | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine), text);
 }
 

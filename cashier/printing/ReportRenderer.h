@@ -1,6 +1,7 @@
 #pragma once
 // Paints a report on any paint device: printers and PDF writers page by page, images for
 // looking at a layout.
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
@@ -17,6 +18,9 @@ namespace tovan {
 // through `newPage`, which returns false when the device can take no further page.
 // Returns false when a page could not be started.
 bool RenderReport(Report &report, QPainter &painter, double dotsPerInch, const std::function<bool()> &newPage);
+
+// The face a report label of `font` is painted in.
+QFont FontFor(const ReportFont &font);
 
 // The report's pages as white images of the page size at `dotsPerInch`.
 std::vector<QImage> RenderReportToImages(Report &report, double dotsPerInch = 96.0);

@@ -9,6 +9,7 @@
 #include "cashier/MainSwitches.h"
 #include "cashier/payment/PaymentController.h"
 #include "cashier/payment/PaymentRequests.h"
+#include "orders/query/TF_CXDD.h"
 #include "request/LinkCodes.h"
 #include "session/utilities/QrBitmapWriter.h"
 #include "session/AppSettings.h"
@@ -124,9 +125,10 @@ void CashierPage::buildButtons() {
     SpeedButton29->setGeometry(470, 180, 85, 44);
     spd_HX = FlatButton(this, QStringLiteral("spd_HX"), QStringLiteral("权益核销"));
     spd_HX->setGeometry(565, 180, 85, 44);
+    connect(SpeedButton6, &QToolButton::clicked, this, &CashierPage::SpeedButton6Click);
     connect(spd_HX, &QToolButton::clicked, this, &CashierPage::spd_HXClick);
-    // Order query and invoicing join their buttons with their windows.
-    for (QToolButton *b : {SpeedButton6, SpeedButton29}) b->setEnabled(false);
+    // Invoicing joins its button with its window.
+    SpeedButton29->setEnabled(false);
 }
 
 void CashierPage::buildGroups() {
@@ -246,6 +248,18 @@ void CashierPage::KeypadPointClick() {
 void CashierPage::SpeedButton12Click() {
     for (QLineEdit *e : {Edit1, Edit2, EDIT_BKZ}) e->clear();
     focusAmount();
+}
+
+void CashierPage::SpeedButton6Click() {
+    if (host_.BusyGuard()) return;
+    TF_CXDD &query = OrderQuery();
+    query.E_BILL->setText(host_.LastBillNumber());
+    query.exec();
+}
+
+TF_CXDD &CashierPage::OrderQuery() {
+    if (!orderQuery_) orderQuery_ = new TF_CXDD(host_, &host_.Window());
+    return *orderQuery_;
 }
 
 void CashierPage::SpeedButton55Click() {

@@ -15,6 +15,8 @@
 #include "cashier/TRadioGroup.h"
 #include "cashier/payment/CouponSelection.h"
 
+class TF_CXDD;
+
 namespace tovan {
 
 class PaymentController;
@@ -27,6 +29,8 @@ public:
     ~CashierPage() override;
 
     PaymentController &Payment() { return *payment_; }
+    // The order query dialog, made on first use and kept.
+    TF_CXDD &OrderQuery();
     // `id` of the selected invoice type; empty when the group is hidden or nothing is selected.
     QString SelectedInvoiceTypeId() const;
 
@@ -61,6 +65,7 @@ public slots:
     void KeypadPointClick();
     void SpeedButton12Click();
     void SpeedButton55Click();
+    void SpeedButton6Click();
 
 private:
     void buildKeypad();
@@ -72,6 +77,7 @@ private:
     std::array<CouponRow, kCouponRows> couponRows_{};
     QStringList invoiceTypeIds_;
     PaymentController *payment_;
+    TF_CXDD *orderQuery_ = nullptr;
 };
 
 }  // namespace tovan

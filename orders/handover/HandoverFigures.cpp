@@ -143,6 +143,12 @@ SaveOutcome ReadSaveReply(const QString &reply) {
     return {member(*parsed, "code") == QStringLiteral("0") ? SaveOutcome::Kind::Saved : SaveOutcome::Kind::Refused, msg};
 }
 
+QString UnsettledPaymentsText(std::optional<int> count) {
+    if (!count) return QStringLiteral("支付记录无法读取，本班次未确认结果的支付笔数不明");
+    if (*count == 0) return QStringLiteral("本班次的支付均已确认结果");
+    return QStringLiteral("本班次还有 %1 笔支付未确认结果，请先查询订单").arg(*count);
+}
+
 QString SaveProgressText(int ticks) {
     const int dots = ticks % 4 == 0 ? 8 : (ticks % 4) * 2;
     return kSaveProgressCaption + QString(dots, QLatin1Char('.'));

@@ -54,6 +54,10 @@ struct SaveOutcome {
 };
 SaveOutcome ReadSaveReply(const QString &reply);
 
+// What the handover says of the shift's payments still open in the payment journal; `count`
+// is empty when the journal could not be read.
+QString UnsettledPaymentsText(std::optional<int> count);
+
 // "正在保存交班数据" with 2, 4, 6 or 8 dots by the tick count modulo 4 (1, 2, 3, 0).
 QString SaveProgressText(int ticks);
 

@@ -42,6 +42,7 @@ TF_JBD::TF_JBD(Hooks hooks, QWidget *owner)
     Label(this, QStringLiteral("Time2Caption"), QStringLiteral("结束时间"), QRect(550, 60, 70, 30));
     Lab_TIM2 = Label(this, QStringLiteral("Lab_TIM2"), QString(), QRect(620, 60, 180, 30));
     buildTable();
+    Lab_Unsettled = Label(this, QStringLiteral("Lab_Unsettled"), QString(), QRect(20, 92, 800, 24));
 
     const int memoTop = kTableTop + 5 * kRowHeight + 12;
     Label(this, QStringLiteral("MemoCaption"), QStringLiteral("交班备注:"), QRect(20, memoTop, 100, 30));
@@ -166,7 +167,16 @@ void TF_JBD::FormActivate() {
         return;
     }
     for (const auto &[name, value] : figures_.fill) figureLabels_.at(name)->setText(value);
+    showUnsettled();
     update();
+}
+
+void TF_JBD::showUnsettled() {
+    const QDateTime since = QDateTime::fromString(figures_.time1, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const std::optional<int> count =
+        hooks_.unsettledPayments && since.isValid() ? hooks_.unsettledPayments(since) : std::nullopt;
+    Lab_Unsettled->setText(UnsettledPaymentsText(count));
+    Lab_Unsettled->setStyleSheet(count == 0 ? QStringLiteral("color:#27a243;") : QStringLiteral("color:#c0392b;"));
 }
 
 void TF_JBD::Panel21Click() {
@@ -203,11 +213,6 @@ void TF_JBD::Panel21Click() {
 }
 
 void TF_JBD::Panel1Click() { reject(); }
-
-void TF_JBD::spd_2Click() {
-    Timer1->stop();
-    reject();
-}
 
 void TF_JBD::Timer1Timer() {
     ++ticks_;

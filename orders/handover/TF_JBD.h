@@ -1,6 +1,7 @@
 #pragma once
 // The shift handover window 交班单: the figures of the shift as the service computed them, the
 // remark, and the save that closes the shift and prints its report.
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "cashier/printing/Report.h"
 #include "orders/handover/HandoverFigures.h"
@@ -21,6 +23,9 @@ public:
     struct Hooks {
         // Prints a layout on the configured printer; the error text, or empty.
         std::function<QString(tovan::Report &)> print;
+        // How many payments started since the shift's start still wait for their outcome in the
+        // payment journal; nothing when the journal cannot be read.
+        std::function<std::optional<int>(const QDateTime &since)> unsettledPayments;
     };
 
     explicit TF_JBD(Hooks hooks, QWidget *owner = nullptr);
@@ -42,6 +47,8 @@ public:
     QWidget *Panel21, *Panel1;
     QToolButton *SpeedButton75, *SpeedButton1;
     QLabel *LAB_SHOW1, *Lab_CNT;
+    // The payments of the shift whose outcome is still unknown.
+    QLabel *Lab_Unsettled;
     QTimer *Timer1;
     std::unique_ptr<tovan::Report> QuickRep1, QuickRep58;
 
@@ -49,7 +56,6 @@ public slots:
     void FormActivate();
     void Panel21Click();
     void Panel1Click();
-    void spd_2Click();
     void Timer1Timer();
     void IdHTTP1WorkBegin();
     void QuickRep1BeforePrint();
@@ -63,6 +69,7 @@ private:
     QLabel *cell(const QString &name, int x, int y, int width = 100);
     int notify(const QString &text, int seconds = 0);
     void fillReport(tovan::Report &report, bool narrow);
+    void showUnsettled();
 
     Hooks hooks_;
     tovan::BlockingExchange exchange_;

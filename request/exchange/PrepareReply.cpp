@@ -1,12 +1,14 @@
 #include "request/exchange/PrepareReply.h"
 
+#include "request/JsonLimits.h"
+
 namespace tovan {
 
 std::optional<nlohmann::ordered_json> PrepareReply(std::string_view text, char opening) {
     const auto start = text.find(opening);
     if (start != std::string_view::npos)
         text.remove_prefix(start);
-    nlohmann::ordered_json value = nlohmann::ordered_json::parse(text, nullptr, false);
+    nlohmann::ordered_json value = ParseOutsideJson<nlohmann::ordered_json>(text);
     if (value.is_discarded())
         return std::nullopt;
     return value;

@@ -11,7 +11,7 @@ namespace tovan {
 
 // Turns a reply text into JSON: everything before the first opening character ('{' for object
 // replies, '[' for lists) is cut off, a byte-order mark included; without one the whole text is
-// parsed. Nothing when the result is not JSON.
+// parsed. Nothing when the result is not JSON or nests deeper than kJsonNestingLimit.
 std::optional<nlohmann::ordered_json> PrepareReply(std::string_view text, char opening = '{');
 std::optional<nlohmann::ordered_json> PrepareReply(const QString &text, char opening = '{');
 

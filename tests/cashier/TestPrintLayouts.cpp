@@ -1,5 +1,6 @@
 // The printed layouts: what each one carries, and the rules that run while it prints.
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -7,6 +8,7 @@
 
 #include "cashier/printing/LayoutDesigns.h"
 #include "cashier/printing/PrintLayouts.h"
+#include "cashier/printing/ReportRenderer.h"
 #include "tests/cashier/PrintTestSupport.h"
 
 using namespace tovan;
@@ -204,6 +206,27 @@ private slots:
         QVERIFY(!next.contains(QStringLiteral("(补单)")));
     }
 
+    // The 58 mm receipt's title is fixed for payments and changes only for one reprint.
+    void paymentReprintTitleOnBothWidths_data() {
+        QTest::addColumn<QString>("printFormat");
+        QTest::newRow("80 mm") << QString();
+        QTest::newRow("58 mm") << QStringLiteral("1");
+    }
+    void paymentReprintTitleOnBothWidths() {
+        QFETCH(QString, printFormat);
+        auto layouts = makeLayouts(printFormat);
+        PaymentReceiptValues payment = wechatPayment();
+        payment.reprint = true;
+        layouts->FillPaymentReceipt(payment);
+        QVERIFY(PdfText(layouts->PaymentReceipt(), *dir, QStringLiteral("reprint")).contains(kPaymentReprintTitle));
+        const QString next = PdfText(layouts->PaymentReceipt(), *dir, QStringLiteral("next"));
+        QVERIFY(next.contains(kPaymentTitle));
+        QVERIFY(!next.contains(QStringLiteral("(补单)")));
+        layouts->FillPaymentReceipt(payment);
+        layouts->FillPaymentReceipt(wechatPayment());
+        QVERIFY(!PdfText(layouts->PaymentReceipt(), *dir, QStringLiteral("normal")).contains(QStringLiteral("(补单)")));
+    }
+
     void paymentAndRechargeReprintTitles() {
         auto layouts = makeLayouts(QString());
         PaymentReceiptValues payment = wechatPayment();
@@ -388,6 +411,48 @@ private slots:
         const QString error = WriteReportPdf(*layouts->QuickRep1, dir->filePath(QStringLiteral("missing/folder/x.pdf")));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("missing/folder/x.pdf"))));
+    }
+
+    void everyCaptionFitsBeforeItsValue_data() {
+        QTest::addColumn<QString>("printFormat");
+        QTest::newRow("80 mm") << QString();
+        QTest::newRow("58 mm") << QStringLiteral("1");
+    }
+    void everyCaptionFitsBeforeItsValue() {
+        QFETCH(QString, printFormat);
+        auto layouts = makeLayouts(printFormat);
+        // Every caption a payment receipt's variable lines can carry, the longest ones first.
+        const QStringList discountCaptions{QStringLiteral("支付宝优惠:"), QStringLiteral("会员卡优惠:"),
+                                           QStringLiteral("微信优惠:"), QStringLiteral("优惠:"), QStringLiteral("卡号:")};
+        const QStringList paidCaptions{QStringLiteral("用户实付:"), QStringLiteral("姓名:")};
+        for (const QString &discount : discountCaptions) {
+            for (const QString &paid : paidCaptions) {
+                PaymentReceiptValues v = wechatPayment();
+                v.discountCaption = discount;
+                v.paidCaption = paid;
+                layouts->FillPaymentReceipt(v);
+                for (Report *r : {&layouts->PaymentReceipt(), &layouts->RefundReceipt()}) {
+                    for (const auto &band : r->bands()) {
+                        // A caption ends in ":"; the next label on its line is its value.
+                        for (const auto &item : band->items()) {
+                            const auto *caption = dynamic_cast<const ReportLabel *>(item.get());
+                            if (!caption || !caption->caption.endsWith(QLatin1Char(':'))) continue;
+                            int valueX = r->pageWidthPixels();
+                            for (const auto &other : band->items())
+                                if (dynamic_cast<const ReportLabel *>(other.get()) && other->y == caption->y &&
+                                    other->x > caption->x)
+                                    valueX = std::min(valueX, other->x);
+                            const double width = QFontMetricsF(FontFor(caption->font)).horizontalAdvance(caption->caption);
+                            QVERIFY2(caption->x + width <= valueX,
+                                     qPrintable(r->name() + QLatin1Char(' ') + caption->caption +
+                                                QStringLiteral(" ends at %1, its value starts at %2")
+                                                    .arg(caption->x + width)
+                                                    .arg(valueX)));
+                        }
+                    }
+                }
+            }
+        }
     }
 
     void everyLayoutPrintsOnePageOfItsSize_data() {

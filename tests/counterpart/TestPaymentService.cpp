@@ -4,6 +4,8 @@
 
 #include "tests/counterpart/CounterpartFixture.h"
 
+#include "request/Money.h"
+
 namespace tovan::counterpart::testing {
 namespace {
 
@@ -160,7 +162,11 @@ TEST_F(PaymentServiceTest, RefusedCodesAndClosingFollowTheScenario) {
     const std::string before = Orders();
     EXPECT_EQ(Pay("2", "R3").json["err_code"], "AUTH_CODE_INVALID");
     EXPECT_EQ(Pay("13456789012345678x&total=1", "R3").json["err_code"], "AUTH_CODE_INVALID");
-    EXPECT_EQ(Pay("134567890123456780", "R4", "0").json["result_code"], "FAIL");
+    // The builders refuse a zero amount; one signed past them is refused by the service.
+    EXPECT_THROW(Pay("134567890123456780", "R4", "0"), InvalidAmount);
+    RequestParams zero = {"auth_code-134567890123456780", "shopid-松溪茶餐厅", "total-0",
+                          "sjid-" + std::string(kMerchant), "goods_tag-", "bill-R4"};
+    EXPECT_EQ(Get(BuildSignedUrl(zero, signing, base, "b", "wxfkpay", kRouteZfmod)).json["result_code"], "FAIL");
     EXPECT_EQ(Orders(), before) << "bad input stores nothing";
 
     Pay("134567890123456787", "C1");

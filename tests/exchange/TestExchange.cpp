@@ -497,6 +497,25 @@ private slots:
         QCOMPARE(result.error, error);
     }
 
+    // Replies no HTTP server writes: refused, never read as a body of some other length.
+    void malformedRepliesAreRefused_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("a signed status") << QByteArray("HTTP/1.1 +20 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}");
+        QTest::newRow("a coding that only ends in chunked")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: notchunked\r\n\r\n7\r\n{\"a\":1}\r\n0\r\n\r\n");
+        QTest::newRow("two different lengths")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nContent-Length: 2\r\n\r\n{\"a\":1}");
+        QTest::newRow("a chunk size written as C writes it")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x7\r\n{\"a\":1}\r\n0\r\n\r\n");
+    }
+    void malformedRepliesAreRefused() {
+        QFETCH(QByteArray, reply);
+        RawServer server(reply);
+        const ExchangeResult result = send(ExchangeRequest::Get(server.Url()));
+        QVERIFY2(!result.ok, result.body.constData());
+        QVERIFY(!result.error.isEmpty());
+    }
+
     void aBodyOverTheCapIsRefused_data() {
         QTest::addColumn<QByteArray>("head");
         QTest::newRow("announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n");

@@ -176,16 +176,6 @@ TEST(MemberBill, ReprintPerType) {
     EXPECT_EQ(u(std::get<QString>(MemberReprint(0, QStringLiteral("{\"time_end\":\"总计\"}")))), "请选择需要补打的订单！！");
 }
 
-TEST(MemberBill, RefundWindowHoursAndCutoff) {
-    EXPECT_EQ(RefundWindowHours(QStringLiteral("5"), false), 5);
-    EXPECT_EQ(RefundWindowHours(QStringLiteral("25"), false), 1);
-    EXPECT_EQ(RefundWindowHours(QStringLiteral("x"), false), 1);
-    EXPECT_EQ(RefundWindowHours(QStringLiteral("5"), true), 1);
-    EXPECT_TRUE(BeforeCutoff(QStringLiteral("2026-12-18 09:00:00"), QStringLiteral("2026-12-18 10:00:00")));
-    EXPECT_FALSE(BeforeCutoff(QStringLiteral("2026-12-18 11:00:00"), QStringLiteral("2026-12-18 10:00:00")));
-    EXPECT_FALSE(BeforeCutoff(QStringLiteral("2026-12-18 11:00:00"), QString()));
-}
-
 TEST(MemberQuery, RecordListsOfAnInfoListReply) {
     const QString reply = QStringLiteral("{\"code\":\"0\",\"info\":{},\"xiaofei\":[{\"create_time\":\"2026-12-18 09:30:05\","
                                          "\"out_trade_no\":\"K1\",\"is_balance\":\"0\",\"total_fee\":\"28.5\",\"bonus\":\"3\","

@@ -137,7 +137,7 @@ std::vector<BuilderCase> Cases() {
          {{"trade_no", "t1"}, {"out_trade_no", "o2"}, {"app_auth_token", "a4"}, {"sjid", "m3"}}, "", ""},
         {"GetAlirefund", [](auto &c) { return GetAlirefund(c, "", "t1", "o2", "0.5", "m4", "op5", "a6"); },
          "f2fpay/alirefund.php",
-         {{"trade_no", "t1"}, {"out_trade_no", "o2"}, {"refund_fee", "0.5"}, {"app_auth_token", "a6"},
+         {{"trade_no", "t1"}, {"out_trade_no", "o2"}, {"refund_fee", "0.50"}, {"app_auth_token", "a6"},
           {"sjid", "m4"}, {"operator", "op5"}},
          "", ""},
         {"GetAlipayBillUrlstr",

@@ -192,6 +192,11 @@ private slots:
                                         << "网络请求失败，错误信息:Connection Closed Gracefully.";
         QTest::newRow("time-out") << "9001" << "pw-9001" << int(Fault::Kind::Delay)
                                   << "网络请求失败，错误信息:Read timed out.";
+        QTest::newRow("cut during the reply") << "9001" << "pw-9001" << int(Fault::Kind::ResetDuringBody)
+                                              << "网络请求失败，错误信息:Connection Closed Gracefully.";
+        QTest::newRow("empty reply") << "9001" << "pw-9001" << int(Fault::Kind::EmptyBody) << "获取不到响应数据！";
+        QTest::newRow("redirect loop") << "9001" << "pw-9001" << int(Fault::Kind::RedirectLoop)
+                                       << "网络请求失败，错误信息:Too many redirects";
     }
     void refusedLogins() {
         QFETCH(QString, user);

@@ -143,6 +143,19 @@ private slots:
         QVERIFY(titles_.isEmpty());
     }
 
+    void anAlipayBuyerStillConfirmingIsFollowedUpUntilPaid() {
+        pay(QStringLiteral("12.30"), QStringLiteral("280000000000000021"));   // waits; paid on the 2nd query
+        const QString bill = main_->LastBillNumber();
+        QCOMPARE(fixture.Texts().last(), FollowUpStartedText(bill));
+        PaymentFollowUp &f = controller_->FollowUp();
+        f.TimerFollowUpTimer();
+        QVERIFY(f.Following(bill));
+        f.TimerFollowUpTimer();
+        QCOMPARE(q(service_->LastMethod()), QStringLiteral("aliquery"));
+        QCOMPARE(controller_->Journal().Find(bill)->state, JournalState::Paid);
+        QCOMPARE(titles_, QStringList{kPaymentReprintTitle});
+    }
+
     void followUpWaitsWhileAPaymentIsUnderWayAndFailedQueriesAskAgain() {
         const QString bill = payWithCutReply(QStringLiteral("134567890123456780"));
         PaymentFollowUp &f = controller_->FollowUp();
@@ -165,8 +178,8 @@ private slots:
         const QString waiting = payWithCutReply(QStringLiteral("134567890123456787"));
         fixture.messages.clear();
         openPage();   // the program started again
+        QTRY_VERIFY(controller_->UnsettledList() && controller_->UnsettledList()->isVisible());
         TF_WJDD *list = controller_->UnsettledList();
-        QVERIFY(list && list->isVisible());
         QCOMPARE(list->Grid_WJDD->rowCount(), 2);
         QCOMPARE(list->Grid_WJDD->item(0, 0)->text(), paid);
         QCOMPARE(list->Grid_WJDD->item(0, 2)->text(), QStringLiteral("12.3"));
@@ -193,7 +206,7 @@ private slots:
         QVERIFY(QDir().mkpath(path));   // a folder where the file should be
         fixture.messages.clear();
         openPage();
-        QCOMPARE(fixture.Texts().size(), 1);
+        QTRY_COMPARE(fixture.Texts().size(), 1);
         QVERIFY2(fixture.Texts()[0].startsWith(kJournalUnavailableText), qPrintable(fixture.Texts()[0]));
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
         QCOMPARE(fixture.Texts().size(), 2);

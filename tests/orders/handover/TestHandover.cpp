@@ -2,6 +2,7 @@
 // shift's orders and refunds are made in the test, the handover window shows their figures, the
 // save closes the shift at the service and prints the report (to PDF files read back as text).
 #include "cashier/TF_MAIN.h"
+#include "cashier/payment/PaymentJournal.h"
 #include "cashier/till/CashierPage.h"
 #include "orders/handover/ShiftReport.h"
 #include "orders/handover/TF_JBD.h"
@@ -36,6 +37,7 @@ struct Shown {
     std::map<QString, QString> labels;
     QStringList progress;
     bool customRowsShown = false;
+    QString unsettled;     // Lab_Unsettled
     bool closed = false;   // the window opened and closed again
 };
 
@@ -101,6 +103,7 @@ class TestHandover : public QObject {
                 if (l->objectName().startsWith(QStringLiteral("Lab_")) || l->objectName() == QStringLiteral("lab_JBID"))
                     shown.labels[l->objectName()] = l->text();
             shown.customRowsShown = !w->Lab_ZF1->isHidden();
+            shown.unsettled = w->Lab_Unsettled->text();
             for (int tick = 0; tick < 4; ++tick) {
                 w->Timer1Timer();
                 shown.progress << w->LAB_SHOW1->text();
@@ -186,6 +189,7 @@ private slots:
         QCOMPARE(is("Lab_TIM1"), QDateTime::fromString(ended, QStringLiteral("yyyyMMddhhmmss"))
                                      .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         QVERIFY(shown.customRowsShown);
+        QCOMPARE(shown.unsettled, QStringLiteral("本班次的支付均已确认结果"));
         QCOMPARE(shown.progress, (QStringList{QStringLiteral("正在保存交班数据.."), QStringLiteral("正在保存交班数据...."),
                                               QStringLiteral("正在保存交班数据......"),
                                               QStringLiteral("正在保存交班数据........")}));
@@ -241,8 +245,15 @@ private slots:
     }
 
     void cancellingLeavesTheShiftOpen() {
+        // A payment of this shift whose outcome the terminal never learnt.
+        PaymentJournal journal;
+        QVERIFY(journal.Open(fixture.FolderPath()));
+        QVERIFY(journal.Record({QStringLiteral("88880001S20261219000000abc"), PaymentWay::WeChat, 1230,
+                                QDateTime::currentDateTime(), QStringLiteral("1001"), JournalState::Unknown, {}}));
         const Shown shown = handOver(QString(), false);
         QVERIFY(shown.closed);
+        QCOMPARE(shown.unsettled, QStringLiteral("本班次还有 1 笔支付未确认结果，请先查询订单"));
+        QVERIFY(journal.SetState(QStringLiteral("88880001S20261219000000abc"), JournalState::Paid));
         const QString jbid = shown.labels.at(QStringLiteral("lab_JBID")).section(QLatin1Char('('), 1).chopped(1);
         QCOMPARE(handoverValue(jbid, "saved"), QStringLiteral("0"));
         QVERIFY(fixture.pdfs.isEmpty());

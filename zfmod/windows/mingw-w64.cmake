@@ -1,0 +1,16 @@
+# Cross-compiling for Windows with Debian's mingw-w64 (win32 thread model): ZFMOD_ARCH is
+# x86_64 (64-bit) or i686 (32-bit).
+set(CMAKE_SYSTEM_NAME Windows)
+if(NOT ZFMOD_ARCH)
+  set(ZFMOD_ARCH x86_64)
+endif()
+set(CMAKE_SYSTEM_PROCESSOR ${ZFMOD_ARCH})
+set(triple ${ZFMOD_ARCH}-w64-mingw32)
+set(CMAKE_C_COMPILER ${triple}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${triple}-g++-win32)
+set(CMAKE_RC_COMPILER ${triple}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
