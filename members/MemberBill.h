@@ -2,7 +2,6 @@
 // The member page's lists and totals ("vipbill"): the list kind of each type index, the signed
 // request with its "&P=" addition, the columns each kind shows and how it fills them, the totals
 // table, and what a reprint of a listed row prints.
-#include <QDate>
 #include <QString>
 #include <QStringList>
 

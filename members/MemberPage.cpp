@@ -83,10 +83,10 @@ void MemberPage::buildButtons() {
         return b;
     };
     const auto onPanel = [this](QWidget *&panel, const QString &panelName, const QString &name, const QString &caption,
-                                const QPoint &at, void (MemberPage::*slot)()) {
-        panel = Panel(this, panelName, QRect(at, QSize(80, 44)));
+                                const QPoint &at, void (MemberPage::*slot)(), int width = 80) {
+        panel = Panel(this, panelName, QRect(at, QSize(width, 44)));
         QToolButton *b = FlatButton(panel, name, caption);
-        b->setGeometry(0, 0, 80, 44);
+        b->setGeometry(0, 0, width, 44);
         if (slot) connect(b, &QToolButton::clicked, this, slot);
         return b;
     };
@@ -113,9 +113,9 @@ void MemberPage::buildButtons() {
     // The invoice button joins with the invoice QR window.
     spd_FP2->setEnabled(false);
     SpeedButton40 = onPanel(Pan_HYCZ2, QStringLiteral("Pan_HYCZ2"), QStringLiteral("SpeedButton40"),
-                            QStringLiteral("会员充值"), {955, 15}, &MemberPage::SPD_HYCZClick);
+                            QStringLiteral("会员充值"), {955, 15}, &MemberPage::SPD_HYCZClick, 70);
     SpeedButton39 = onPanel(Pan_CZZF2, QStringLiteral("Pan_CZZF2"), QStringLiteral("SpeedButton39"),
-                            QStringLiteral("充值作废"), {1013, 15}, &MemberPage::SPD_CZZFClick);
+                            QStringLiteral("充值作废"), {1029, 15}, &MemberPage::SPD_CZZFClick, 70);
     Pan_CZZF2->hide();
 }
 
