@@ -7,6 +7,8 @@
 #include "session/TF_LOGO.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
+#include "invoices/management/InvoicePage.h"
+#include "invoices/qr/InvoiceQrWindows.h"
 #include "orders/refund/RefundDesk.h"
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
@@ -82,21 +84,31 @@ int main(int argc, char **argv) {
                                               .showLogoHidden = [&] { logo.ShowModalHidden(); }});
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
             // The pages read the session (the cashier page its coupon tag), so they join after the login.
-            auto *till = new tovan::CashierPage(*mainWindow);
-            mainWindow->AddPage(till);
+            auto *cashier = new tovan::CashierPage(*mainWindow);
             // The redemption window is made at the first press and kept with the main window.
-            QObject::connect(till, &tovan::CashierPage::BenefitRedemptionRequested, mainWindow,
+            QObject::connect(cashier, &tovan::CashierPage::BenefitRedemptionRequested, mainWindow,
                              [host = mainWindow.data(), redemption = QPointer<Tf_YHDHHX>()]() mutable {
                                  if (!redemption) redemption = new Tf_YHDHHX(*host);
                                  redemption->Open();
                              });
             auto *transactions = new tovan::TransactionsPage(*mainWindow);
+            mainWindow->AddPage(cashier);
             mainWindow->AddPage(transactions);
             auto *refunds = new tovan::RefundDesk(*mainWindow, mainWindow);
             QObject::connect(transactions, &tovan::TransactionsPage::RefundRequested, refunds,
                              &tovan::RefundDesk::RefundFromTransactions);
+            QObject::connect(transactions, &tovan::TransactionsPage::InvoiceRequested, cashier,
+                             [cashier](const tovan::SelectedOrder &order, const QString &kind, bool points) {
+                                 cashier->Invoices().OpenForListedOrder(order, kind, points);
+                             });
             mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
             mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
+            auto *invoicePage = new tovan::invoices::InvoicePage(*mainWindow);
+            mainWindow->AddPage(invoicePage);
+            QObject::connect(invoicePage, &tovan::invoices::InvoicePage::ReprintRequested, cashier,
+                             [cashier](const QString &number, const QString &amount, const QString &kind) {
+                                 cashier->Invoices().OpenForInvoiceRecord(number, amount, kind);
+                             });
             auto *members = new tovan::MemberPage(*mainWindow);
             mainWindow->AddPage(members);
             // In the 桐湾 edition the member page's third list is the boss card list.

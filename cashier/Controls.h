@@ -19,6 +19,16 @@ inline QToolButton *FlatButton(QWidget *parent, const QString &name, const QStri
     return button;
 }
 
+// A dialog's button of at least `height` pixels; like the flat one, it leaves the focus where it is.
+inline QToolButton *DialogButton(QWidget *parent, const QString &name, const QString &caption, int height) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setMinimumSize(120, height);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 inline QWidget *Panel(QWidget *parent, const QString &name, const QRect &geometry) {
     auto *w = new QWidget(parent);
     w->setObjectName(name);

@@ -62,6 +62,9 @@ public:
     // Starts or stops the timer that brings the program to the front (the recharge window stops
     // it while it is open).
     virtual void SetBringToFrontRunning(bool running) = 0;
+    // Takes the main window out of the always-on-top layer (before a save or folder dialog of its
+    // own) or puts it back; the page on show stays.
+    virtual void SetStaysOnTop(bool onTop) = 0;
 };
 
 // A page of the main window, registered with the frame under its objectName (pl1, pl5, …).

@@ -164,6 +164,14 @@ void TF_MAIN::HideBehindLogo() {
     if (hooks_.showLogoHidden) hooks_.showLogoHidden();
 }
 
+void TF_MAIN::SetStaysOnTop(bool onTop) {
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    reshowing_ = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (reshowing_) show();
+    reshowing_ = false;
+}
+
 // --- busy guard, progress and requests ---
 
 bool TF_MAIN::Busy() const { return requestProgress_.Running() || paymentProgress_.Running(); }
@@ -286,6 +294,7 @@ void TF_MAIN::spd_CXDLClick() {
 // --- showing, activating, closing ---
 
 void TF_MAIN::FormShow() {
+    if (reshowing_) return;
     const SessionInfo &session = Session();
     Lab_userid->setText(session.LoginName);
     Lab_shopname->setText(session.shopname);

@@ -57,6 +57,7 @@ public:
     void ShowPage(const QString &name) override;
     void HideBehindLogo() override;
     void SetBringToFrontRunning(bool running) override { running ? TimGetFrom->start() : TimGetFrom->stop(); }
+    void SetStaysOnTop(bool onTop) override;
 
     // --- navigation bar ---
     QWidget *Pan_TOP;
@@ -110,6 +111,8 @@ private:
     void showPaymentProgress(const QString &caption, const QString &seconds);
 
     tovan::ProgramFolder folder_;
+    // Set while the window is shown again after a change of its flags (which hides it): no new login.
+    bool reshowing_ = false;
     Hooks hooks_;
     std::unique_ptr<tovan::BlockingExchange> exchange_;
     std::unique_ptr<tovan::PrintLayouts> layouts_;

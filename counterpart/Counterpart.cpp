@@ -480,4 +480,6 @@ std::string Counterpart::QueryValue(const std::string &sql) {
     return rows[0].begin()->second;
 }
 
+std::optional<InvoiceLink> Counterpart::DecodeInvoiceLink(const std::string &rsg) { return impl_->invoices.DecodeLink(rsg); }
+
 }  // namespace tovan::counterpart

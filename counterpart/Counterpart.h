@@ -13,6 +13,8 @@
 
 namespace tovan::counterpart {
 
+struct InvoiceLink;   // counterpart/InvoiceService.h
+
 struct Options {
     std::string deployPath;   // deploy.ini (keys, link tables)
     std::string dbPath;       // SQLite file; empty = in-memory
@@ -78,6 +80,9 @@ public:
                      const std::string &errCodeDes = {});
     // One value of a query, "" when there is no row; for tests that look at stored state.
     std::string QueryValue(const std::string &sql);
+    // The facts of an invoice link's `rsg` as the invoice service reads them; nothing when it
+    // names no known shop or cannot be undone.
+    std::optional<InvoiceLink> DecodeInvoiceLink(const std::string &rsg);
 
 private:
     struct Impl;

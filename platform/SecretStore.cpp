@@ -80,6 +80,8 @@ QString SecretStore::Protect(const QString &plain) const {
     return kPrefix + QString::fromLatin1(box.toBase64());
 }
 
+bool SecretStore::IsProtected(const QString &stored) { return stored.startsWith(kPrefix); }
+
 QString SecretStore::Unprotect(const QString &stored) const {
     if (!stored.startsWith(kPrefix))
         return stored;

@@ -21,6 +21,9 @@ public:
     // user's key (a file of an earlier version), is taken as it stands.
     QString Unprotect(const QString &stored) const;
 
+    // True when the stored text is in protected form (whoever's key it needs).
+    static bool IsProtected(const QString &stored);
+
 private:
     QByteArray key(bool create) const;
 

@@ -118,7 +118,19 @@ void loadSetup(AppSettings &s, const ProgramFolder &folder) {
     take(12, s.DefaultInvoiceRemark);
     take(13, s.PartnerStoreNo);
     take(14, s.InvoicePassword);
-    s.InvoicePassword = platform::SecretStore().Unprotect(s.InvoicePassword);
+    const platform::SecretStore secrets;
+    // A password written into the file by hand (an installation's template) is protected at once.
+    if (!s.InvoicePassword.isEmpty() && !platform::SecretStore::IsProtected(s.InvoicePassword) && lines->size() >= 14) {
+        const QString protectedPassword = secrets.Protect(s.InvoicePassword);
+        QStringList rewritten = *lines;
+        QString &line = rewritten[13];
+        if (!protectedPassword.isEmpty() && line.contains(u'=')) {
+            line = line.left(line.indexOf(u'=') + 1) + protectedPassword;
+            WriteLines(folder.FilePath(QStringLiteral("setup.ini")), rewritten);
+        }
+        return;
+    }
+    s.InvoicePassword = secrets.Unprotect(s.InvoicePassword);
 }
 
 int refundWindowHours(const AppSettings &s, const ProgramFolder &folder) {

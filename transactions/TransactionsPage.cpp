@@ -53,14 +53,6 @@ void setWidths(TExtStringGrid &grid, std::initializer_list<int> widths) {
     for (const int w : widths) grid.Columns()[c++].SetWidth(w);
 }
 
-// The main window stays on top of every window except while a save dialog of its own is open.
-void keepOnTop(QWidget &window, bool onTop) {
-    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-    const bool visible = window.isVisible();
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible) window.show();
-}
-
 }  // namespace
 
 void FillGrid(TExtStringGrid &grid, const GridRows &rows) {
@@ -133,8 +125,7 @@ void TransactionsPage::buildControls() {
     panelButton(Pane_FP, QStringLiteral("Pane_FP"), spd_FP, QStringLiteral("spd_FP"), QStringLiteral("发票"), 1010);
     connect(SpeedButton76, &QToolButton::clicked, this, &TransactionsPage::SpeedButton54Click);
     connect(spd_JBD, &QToolButton::clicked, this, &TransactionsPage::spd_JBDClick);
-    // The invoice button joins with the invoice page.
-    spd_FP->setEnabled(false);
+    connect(spd_FP, &QToolButton::clicked, this, &TransactionsPage::spd_FPClick);
 }
 
 void TransactionsPage::buildGrids() {
@@ -338,10 +329,11 @@ void TransactionsPage::showStatistics(const GridRows &rows) {
 void TransactionsPage::SpeedButton72Click() {
     QWidget &window = host_.Window();
     ExportPrompts prompts;
-    prompts.chooseFile = [&window](const QString &suggested) {
-        keepOnTop(window, false);
+    // The main window stays on top of every window except while a save dialog of its own is open.
+    prompts.chooseFile = [this, &window](const QString &suggested) {
+        host_.SetStaysOnTop(false);
         const QString chosen = ChooseExportFile(&window, suggested);
-        keepOnTop(window, true);
+        host_.SetStaysOnTop(true);
         return chosen;
     };
     prompts.ask = [&window](const QString &question, int seconds) {
@@ -349,7 +341,7 @@ void TransactionsPage::SpeedButton72Click() {
     };
     prompts.notify = [&window](const QString &text, int seconds) { ShowMessageBox(text, 1, seconds, &window); };
     RunGridExport(StringGrid1->isVisible() ? *StringGrid1 : *EStringGrid1, ExportProgress, prompts);
-    keepOnTop(window, true);
+    host_.SetStaysOnTop(true);
     window.raise();
     window.activateWindow();
 }
@@ -362,6 +354,15 @@ void TransactionsPage::StringGrid1Click() {
 }
 
 void TransactionsPage::SpeedButton54Click() { emit RefundRequested(selected_, LastQueryTypeIndex()); }
+
+void TransactionsPage::spd_FPClick() {
+    const int listed = LastQueryTypeIndex();
+    const bool points = host_.Folder().Has(QStringLiteral("JF.kvx")) && listed >= 0 &&
+                        ListChoice(listed).paymentTypeId == QStringLiteral("2");
+    const int index = Radio_ZF->ItemIndex();
+    const QString kind = index >= 0 && index < Radio_ZF->Items().size() ? Radio_ZF->Items()[index] : QString();
+    emit InvoiceRequested(selected_, kind, points);
+}
 
 void TransactionsPage::spd_JBDClick() {
     BackgroundParams p;

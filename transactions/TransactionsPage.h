@@ -48,6 +48,9 @@ public:
 signals:
     // The refund button: the order selected in the list and the payment type it was listed with.
     void RefundRequested(const tovan::SelectedOrder &order, int paymentTypeIndex);
+    // 发票: the order selected in the list, the payment type chosen on the page (the invoice
+    // kind), and whether the list on show holds points records.
+    void InvoiceRequested(const tovan::SelectedOrder &order, const QString &paymentKind, bool pointsRecords);
 
 public slots:
     void SpeedButton21Click();
@@ -58,6 +61,7 @@ public slots:
     void SpeedButton72Click();
     void SpeedButton54Click();
     void spd_JBDClick();
+    void spd_FPClick();
     void StringGrid1Click();
     // The reply of a background request of kinds 0 to 6 (message 1582).
     void Reply(int kind, const QString &text);

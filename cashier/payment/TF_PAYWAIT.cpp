@@ -1,5 +1,6 @@
 #include "cashier/payment/TF_PAYWAIT.h"
 
+#include "cashier/Controls.h"
 #include "request/exchange/Notices.h"
 #include "cashier/payment/PayWaitDecision.h"
 #include "cashier/printing/ReportPrinter.h"
@@ -16,15 +17,6 @@ namespace {
 constexpr int kPollIntervalMs = 500;
 constexpr int kClosePauseMs = 500;
 constexpr int kPaidNoticeSeconds = 1;
-
-QToolButton *button(QWidget *parent, const QString &name, const QString &caption) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setMinimumSize(120, 36);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 QLabel *label(QWidget *parent, const QString &name) {
     auto *l = new QLabel(parent);
@@ -44,8 +36,8 @@ TF_PAYWAIT::TF_PAYWAIT(QWidget *parent)
     Lab_TIM = label(this, QStringLiteral("Lab_TIM"));
     BILLNO = label(this, QStringLiteral("BILLNO"));
     BILLNO->hide();
-    spd_cx = button(this, QStringLiteral("spd_cx"), QStringLiteral("查询"));
-    spd_qx = button(this, QStringLiteral("spd_qx"), QStringLiteral("取消"));
+    spd_cx = tovan::DialogButton(this, QStringLiteral("spd_cx"), QStringLiteral("查询"), 36);
+    spd_qx = tovan::DialogButton(this, QStringLiteral("spd_qx"), QStringLiteral("取消"), 36);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(spd_cx);
     buttons->addWidget(spd_qx);

@@ -9,11 +9,15 @@
 #include "cashier/MainSwitches.h"
 #include "cashier/payment/PaymentController.h"
 #include "cashier/payment/PaymentRequests.h"
+#include "invoices/qr/InvoiceIssue.h"
+#include "invoices/qr/InvoiceQrWindows.h"
+#include "invoices/qr/tF_dialogkp.h"
 #include "orders/query/TF_CXDD.h"
 #include "request/LinkCodes.h"
 #include "session/utilities/QrBitmapWriter.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
+#include "session/TF_INPUTBOX.h"
 #include "session/tF_dialogbox.h"
 
 namespace tovan {
@@ -65,6 +69,10 @@ CashierPage::CashierPage(MainContext &host, QWidget *parent) : MainPage(QStringL
     PaymentControls controls{Edit1, Edit2, EDIT_BKZ, Pan_BKZK, btn_close, spd_fkfs1, spd_fkfs2, Goods, gn,
                              &couponRows_, [this] { return SelectedInvoiceTypeId(); }};
     payment_ = new PaymentController(std::move(controls), host_, this);
+    invoices_ = std::make_unique<InvoiceQrWindows>(host_);
+    payment_->SetInvoiceQrPrompt([this](const QString &order, const QString &amount, const QString &typeId) {
+        OpenInvoicePrompt(host_, FPBZ_MEMO, order, amount, typeId);
+    });
 }
 
 CashierPage::~CashierPage() = default;
@@ -121,19 +129,20 @@ void CashierPage::buildButtons() {
     connect(SpeedButton55, &QToolButton::clicked, this, &CashierPage::SpeedButton55Click);
     SpeedButton6 = FlatButton(this, QStringLiteral("SpeedButton6"), QStringLiteral("订单查询"));
     SpeedButton6->setGeometry(565, 130, 85, 44);
-    SpeedButton29 = FlatButton(this, QStringLiteral("SpeedButton29"), QStringLiteral("开票"));
+    SpeedButton29 = FlatButton(this, QStringLiteral("SpeedButton29"), QStringLiteral("收银"));
     SpeedButton29->setGeometry(470, 180, 85, 44);
+    SpeedButton29->setToolTip(QStringLiteral("1"));
+    connect(SpeedButton29, &QToolButton::clicked, this, &CashierPage::SpeedButton29Click);
     spd_HX = FlatButton(this, QStringLiteral("spd_HX"), QStringLiteral("权益核销"));
     spd_HX->setGeometry(565, 180, 85, 44);
     connect(SpeedButton6, &QToolButton::clicked, this, &CashierPage::SpeedButton6Click);
     connect(spd_HX, &QToolButton::clicked, this, &CashierPage::spd_HXClick);
-    // Invoicing joins its button with its window.
-    SpeedButton29->setEnabled(false);
 }
 
 void CashierPage::buildGroups() {
     Radio_KPLX = new TRadioGroup(QStringLiteral("开票类型"), QStringLiteral("Radio_KPLX"), this);
     Radio_KPLX->setGeometry(680, 200, 180, 10);
+    connect(Radio_KPLX, &TRadioGroup::Click, this, [this] { focusAmount(); });
 
     GroupBox = new QGroupBox(QStringLiteral("优惠券列表,请选择核销"), this);
     GroupBox->setObjectName(QStringLiteral("GroupBox"));
@@ -223,6 +232,37 @@ void CashierPage::PageClose() {
     Edit1->clear();
     Edit2->clear();
     EDIT_BKZ->clear();
+}
+
+// --- invoicing ---
+
+void CashierPage::SpeedButton29Click() {
+    const AppSettings &settings = Settings();
+    if (!settings.InvoicePassword.isEmpty() && InputBox(kInvoicePasswordPrompt) != settings.InvoicePassword) {
+        host_.Notify(Notice{kInvoicePasswordWrong, 1, 0});
+        return;
+    }
+    const auto amountRefused = [this] {
+        if (InvoiceAmountValid(Edit1->text())) return false;
+        host_.Notify(Notice{kInvoiceCashAmountInvalid, 1, 0});
+        Edit1->clear();
+        Edit1->setFocus();
+        return true;
+    };
+    if (host_.Folder().Has(QStringLiteral("fpnew.kvx"))) {
+        if (amountRefused()) return;
+        const QString amount = Edit1->text().trimmed();
+        Edit1->clear();
+        invoices_->OpenNewMode(amount, SelectedInvoiceTypeId());
+        return;
+    }
+    if (host_.Folder().Has(QStringLiteral("xj.kvx")) && !Session().PaymentTypes.isEmpty()) {
+        spd_fkfs1->click();
+        return;
+    }
+    // A cash collection as the first payment-type button makes it outside the points mode; its
+    // reply opens the invoice QR prompt.
+    payment_->spd_fkfs1Click();
 }
 
 // --- keypad ---

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include <array>
+#include <memory>
 
 #include "cashier/MainContext.h"
 #include "cashier/TRadioGroup.h"
@@ -19,6 +20,7 @@ class TF_CXDD;
 
 namespace tovan {
 
+class InvoiceQrWindows;
 class PaymentController;
 
 class CashierPage : public MainPage {
@@ -31,6 +33,8 @@ public:
     PaymentController &Payment() { return *payment_; }
     // The order query dialog, made on first use and kept.
     TF_CXDD &OrderQuery();
+    // The invoice confirmation dialogs of the run, which the list pages' 发票 open too.
+    InvoiceQrWindows &Invoices() { return *invoices_; }
     // `id` of the selected invoice type; empty when the group is hidden or nothing is selected.
     QString SelectedInvoiceTypeId() const;
 
@@ -66,6 +70,9 @@ public slots:
     void SpeedButton12Click();
     void SpeedButton55Click();
     void SpeedButton6Click();
+    // 收银: the invoicing password, then the new-mode dialog, the first payment-type button or a
+    // cash collection followed by the invoice QR prompt.
+    void SpeedButton29Click();
 
 private:
     void buildKeypad();
@@ -78,6 +85,7 @@ private:
     QStringList invoiceTypeIds_;
     PaymentController *payment_;
     TF_CXDD *orderQuery_ = nullptr;
+    std::unique_ptr<InvoiceQrWindows> invoices_;
 };
 
 }  // namespace tovan

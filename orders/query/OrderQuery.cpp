@@ -5,8 +5,6 @@
 #include "request/RequestCatalogue.h"
 #include "request/exchange/PrepareReply.h"
 
-#include <cmath>
-
 namespace tovan {
 
 namespace {
@@ -15,16 +13,23 @@ using Json = nlohmann::ordered_json;
 
 Notice message(const QString &text) { return Notice{text, 1, 0}; }
 
-// Alipay amounts are yuan texts; their differences are printed as plain decimals.
-long long yuanAsFen(const Json &reply, const char *name) {
-    return std::llround(TextMember(reply, name).trimmed().toDouble() * 100.0);
-}
+// Alipay amounts are yuan texts; their differences are printed as plain decimals. Only called once
+// AlipayAmountsReadable has accepted the reply.
+long long yuanAsFen(const Json &reply, const char *name) { return *YuanMember(reply, name); }
+
 
 // Sets both the message and the status line.
 QueryOutcome said(const QString &text) {
     QueryOutcome o;
     o.status = text;
     o.notice = message(text);
+    return o;
+}
+
+// A paid order whose amounts cannot be read gets no reprint: its reply is kept in the log file.
+QueryOutcome unreadableAmounts() {
+    QueryOutcome o = said(QStringLiteral("响应数据有误"));
+    o.logReply = true;
     return o;
 }
 
@@ -58,8 +63,8 @@ PaymentReceiptValues alipayReprint(const Json &r) {
 }
 
 PaymentReceiptValues wechatReprint(const Json &r) {
-    const long long total = FenMember(r, "total_fee").value_or(0);
-    const long long paid = FenMember(r, "cash_fee").value_or(0);
+    const long long total = *FenMember(r, "total_fee");
+    const long long paid = *FenMember(r, "cash_fee");
     PaymentReceiptValues v;
     v.reprint = true;
     v.tradeTime = TextMember(r, "time_end");
@@ -106,6 +111,7 @@ QueryOutcome DecideAlipayQuery(const QString &reply) {
     }
     const QString state = TextMember(r, "trade_status");
     if (state == QStringLiteral("TRADE_SUCCESS")) {
+        if (!AlipayAmountsReadable(r)) return unreadableAmounts();
         o.notice = message(QStringLiteral("支付宝交易成功！订单号:") + TextMember(r, "trade_no"));
         o.paid = true;
         o.receipt = alipayReprint(r);
@@ -139,6 +145,7 @@ QueryOutcome DecideWeChatQuery(const QString &reply) {
     if (state == QStringLiteral("NOTPAY") || state == QStringLiteral("NOPAY")) return said(QStringLiteral("用户未支付订单！"));
     if (state == QStringLiteral("USERPAYING")) return said(QStringLiteral("用户正在支付订单！"));
     if (state == QStringLiteral("SUCCESS")) {
+        if (!WeChatAmountsReadable(r)) return unreadableAmounts();
         o = said(QStringLiteral("微信支付订单成功，订单号:") + TextMember(r, "transaction_id"));
         o.paid = true;
         o.receipt = wechatReprint(r);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "cashier/Controls.h"
 #include "cashier/payment/UnreadableReplyLog.h"
 #include "cashier/printing/ReportPrinter.h"
 #include "orders/query/OrderQuery.h"
@@ -20,15 +21,6 @@ QLabel *caption(QWidget *parent, const QString &text) {
     auto *l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("font-size:16px;"));
     return l;
-}
-
-QToolButton *button(QWidget *parent, const QString &name, const QString &text) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setMinimumSize(120, 40);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 }  // namespace
@@ -58,8 +50,8 @@ TF_CXDD::TF_CXDD(tovan::MainContext &host, QWidget *parent)
     Lab_CNT = new QLabel(this);
     Lab_CNT->setObjectName(QStringLiteral("Lab_CNT"));
     Lab_CNT->setStyleSheet(QStringLiteral("color:red;font-size:16px;"));
-    spb_1 = button(this, QStringLiteral("spb_1"), QStringLiteral("确定"));
-    spd_2 = button(this, QStringLiteral("spd_2"), QStringLiteral("取消"));
+    spb_1 = tovan::DialogButton(this, QStringLiteral("spb_1"), QStringLiteral("确定"), 40);
+    spd_2 = tovan::DialogButton(this, QStringLiteral("spd_2"), QStringLiteral("取消"), 40);
 
     auto *fields = new QGridLayout;
     fields->addWidget(caption(this, QStringLiteral("商家单号")), 0, 0);

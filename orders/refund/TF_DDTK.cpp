@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "cashier/Controls.h"
 #include "cashier/payment/UnreadableReplyLog.h"
 #include "orders/refund/RefundRoutes.h"
 #include "request/Money.h"
@@ -28,15 +29,6 @@ QLabel *value(QWidget *parent, const QString &name, const QString &style = QStri
     l->setObjectName(name);
     l->setStyleSheet(style);
     return l;
-}
-
-QToolButton *button(QWidget *parent, const QString &name, const QString &text) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setMinimumSize(120, 40);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 }  // namespace
@@ -69,8 +61,8 @@ TF_DDTK::TF_DDTK(tovan::MainContext &host, bool variant, QWidget *parent)
     CheckBox1 = new QCheckBox(QStringLiteral("支付宝"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Lab_CNT = value(this, QStringLiteral("Lab_CNT"), QStringLiteral("color:red;font-size:16px;"));
-    spb_1 = button(this, QStringLiteral("spb_1"), QStringLiteral("确定退款"));
-    spd_2 = button(this, QStringLiteral("spd_2"), QStringLiteral("取消"));
+    spb_1 = tovan::DialogButton(this, QStringLiteral("spb_1"), QStringLiteral("确定退款"), 40);
+    spd_2 = tovan::DialogButton(this, QStringLiteral("spd_2"), QStringLiteral("取消"), 40);
 
     auto *fields = new QGridLayout;
     fields->addWidget(caption(this, QStringLiteral("退款金额")), 0, 0);

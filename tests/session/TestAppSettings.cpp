@@ -314,6 +314,21 @@ TEST(SaveSettings, RefundPasswordIsWrittenProtected) {
     EXPECT_EQ(RefundPassword(fixture.Folder()), QString("tk-2026"));
 }
 
+TEST(LoadSettings, AnInvoicingPasswordWrittenInClearIsStoredProtected) {
+    ProgramFolderFixture fixture;
+    fixture.WriteInfoLog();
+    fixture.Write("setup.ini", Q("站点信息=前台\r\n显示模式=1\r\n打印格式=0\r\n打印机名称=\r\n交班模式=0\r\n"
+                                 "退款打单数量=1\r\n支付成功弹框时间=2\r\n发票二维码的方式=2\r\n发票二维码有效期=0\r\n"
+                                 "发票温馨提示=\r\n是否显示发票备注框=0\r\n默认发票备注=\r\n云舟门店编号=\r\n开票**=kp2026\r\n"));
+    EXPECT_EQ(load(fixture).settings.InvoicePassword, "kp2026");
+    const QByteArray bytes = fixture.Bytes("setup.ini");
+    EXPECT_FALSE(bytes.contains("kp2026"));
+    EXPECT_EQ(bytes.count("\r\n"), 14);
+    EXPECT_TRUE(bytes.startsWith(QByteArray::fromStdString(Utf8ToGbk("站点信息=前台\r\n"))));
+    EXPECT_EQ(load(fixture).settings.InvoicePassword, "kp2026");
+    EXPECT_EQ(load(fixture).settings.InvoiceQrMode, "2");
+}
+
 TEST(SaveSettings, LineBreaksInAValueCannotShiftTheLines) {
     ProgramFolderFixture fixture;
     fixture.WriteInfoLog();

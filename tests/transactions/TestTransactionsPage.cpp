@@ -366,6 +366,7 @@ private slots:
         QVERIFY(!onTopWhileChoosing);
         QVERIFY2(proposed.endsWith(QStringLiteral("报表")), qPrintable(proposed));
         QVERIFY(main_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(main_->Pages->currentWidget(), page_);   // back on top, still on this page
         const QString file = chosen + QStringLiteral(".xlsx");
         QVERIFY(QFile::exists(file));
         QCOMPARE(fixture.messages.size(), 1);

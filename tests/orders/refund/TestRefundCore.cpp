@@ -112,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RefundReplies, testing::Values(
               "退款失败，错误信息:订单已全额退款，不能重复退款", 0, true, false, false},
     ReplyCase{"wechat_success", RefundRoute::WeChat,
               R"({"return_code":"SUCCESS","result_code":"SUCCESS","refund_id":"50123"})", "退款成功，退款单号:50123", 1,
-              true, false, true}),
+              true, false, true},
+    ReplyCase{"wechat_success_amount_unreadable", RefundRoute::WeChat,
+              R"({"return_code":"SUCCESS","result_code":"SUCCESS","refund_id":"50123","refund_fee":-500})",
+              "响应数据有误", 0, false, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RefundReceipt, ValuesOfEachRoute) {

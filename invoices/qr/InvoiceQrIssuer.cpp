@@ -1,0 +1,136 @@
+#include "invoices/qr/InvoiceQrIssuer.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include "cashier/payment/PaymentRequests.h"
+#include "cashier/printing/ReportPrinter.h"
+#include "session/AppSettings.h"
+#include "session/SessionInfo.h"
+#include "session/tF_dialogbox.h"
+#include "session/utilities/QrBitmapWriter.h"
+
+namespace tovan {
+
+namespace {
+
+constexpr int kCounterIntervalMs = 500;
+
+}  // namespace
+
+InvoiceQrDialog::InvoiceQrDialog(MainContext &host, const QString &name, QWidget *parent)
+    : QDialog(parent), host_(host) {
+    setObjectName(name);
+    setWindowTitle(QStringLiteral("确认开票"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowModality(Qt::ApplicationModal);
+    Lab_CNT = new QLabel(this);
+    Lab_CNT->setObjectName(QStringLiteral("Lab_CNT"));
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kCounterIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &InvoiceQrDialog::Timer1Timer);
+    connect(&exchange_, &BlockingExchange::workBegin, this, &InvoiceQrDialog::stopCounter);
+}
+
+void InvoiceQrDialog::ShowOnTop() {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen) move(screen->size().width() / 2 - width() / 2, screen->size().height() / 2 - height() / 2);
+    show();
+    BringProgramToFront(this);
+}
+
+void InvoiceQrDialog::Timer1Timer() {
+    ++count_;
+    Lab_CNT->setText(QString::number(count_));
+}
+
+void InvoiceQrDialog::stopCounter() {
+    Timer1->stop();
+    count_ = 0;
+    Lab_CNT->clear();
+}
+
+int InvoiceQrDialog::message(const QString &text, int seconds) { return host_.Notify(Notice{text, 1, seconds}); }
+
+bool InvoiceQrDialog::IssueInvoiceQr(const InvoiceIssue &issue, QToolButton *issueButton, bool counted) {
+    if (!InvoiceAmountValid(issue.amount)) {
+        message(kInvoiceAmountInvalid);
+        return false;
+    }
+    const AppSettings &settings = Settings();
+    if (settings.InvoiceQrMode == QStringLiteral("0")) {
+        message(kInvoiceQrOff);
+        return false;
+    }
+    const LinkContext context = PaymentLinkContext(settings, Session(), host_.Folder().Path());
+    QrBitmapWriter writer;
+    const QString picture = QString::fromStdString(InvoiceQrImage(
+        context, writer, issue.orderId.toStdString(), issue.amount.toStdString(), issue.kind.toStdString()));
+    if (picture.isEmpty()) return false;
+    const std::string rsg = InvoiceLinkParam(context, issue.orderId.toStdString(), issue.amount.toStdString(),
+                                             LinkRemarkForm(issue.remark), issue.kind.toStdString());
+    if (issue.orderId.isEmpty()) {
+        QFile::remove(picture);
+        message(kInvoiceOrderMissing);
+        return false;
+    }
+    // One registration at a time: a second press would register the order twice.
+    issueButton->setEnabled(false);
+    if (counted) Timer1->start();
+    const bool accepted = registered(issue, rsg);
+    stopCounter();
+    issueButton->setEnabled(true);
+    if (!accepted) {
+        QFile::remove(picture);
+        return false;
+    }
+    return PrintInvoiceTicket(issue.orderId, issue.amount, picture);
+}
+
+bool InvoiceQrDialog::registered(const InvoiceIssue &issue, const std::string &rsg) {
+    const AppSettings &settings = Settings();
+    bool accepted = false;
+    BlockingCall call;
+    call.prepare = [&]() -> std::optional<ExchangeRequest> {
+        ExchangeRequest request = RegistrationRequest(issue.variant, settings.InvoicePage, settings.ServiceBase, rsg,
+                                                      OperatorId(Session(), settings.Station));
+        request.redirects = issue.redirects;
+        return request;
+    };
+    call.failed = [this](const QString &error) {
+        stopCounter();
+        message(error, ErrorNoticeSeconds);
+        message(kInvoiceNoReply);
+    };
+    call.replied = [&](const QString &reply) {
+        const auto refusal = RegistrationRefusal(reply, issue.variant == RegistrationVariant::NewModePost);
+        if (refusal)
+            host_.Notify(*refusal);
+        else
+            accepted = true;
+    };
+    RequestWindow window;
+    window.notify = [this](const Notice &notice) { return host_.Notify(notice); };
+    SendBlocking(window, exchange_, call);
+    return accepted;
+}
+
+bool InvoiceQrDialog::PrintInvoiceTicket(const QString &orderId, const QString &amount, const QString &picturePath) {
+    const QImage picture(picturePath);
+    QFile::remove(picturePath);
+    const AppSettings &settings = Settings();
+    PrintLayouts &layouts = host_.Layouts();
+    layouts.FillInvoiceSlip(InvoiceSlipValues{
+        orderId, amount, picture, InvoiceTicketLines(settings.InvoiceQrDays, settings.InvoiceTip, QDate::currentDate())});
+    const QString error = layouts.Print(*layouts.QuickRepEwm, orderId);
+    if (!error.isEmpty()) {
+        // The registration stands; the dialog stays open so the ticket can be printed again.
+        message(kPrintErrorPrefix + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tovan
