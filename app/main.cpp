@@ -13,6 +13,8 @@
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
+#include "members/MemberPage.h"
+#include "members/Tf_YHDHHX.h"
 #include "settings/PasswordPage.h"
 #include "settings/SettingsPage.h"
 #include "transactions/TransactionsPage.h"
@@ -83,6 +85,12 @@ int main(int argc, char **argv) {
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
             // The pages read the session (the cashier page its coupon tag), so they join after the login.
             auto *cashier = new tovan::CashierPage(*mainWindow);
+            // The redemption window is made at the first press and kept with the main window.
+            QObject::connect(cashier, &tovan::CashierPage::BenefitRedemptionRequested, mainWindow,
+                             [host = mainWindow.data(), redemption = QPointer<Tf_YHDHHX>()]() mutable {
+                                 if (!redemption) redemption = new Tf_YHDHHX(*host);
+                                 redemption->Open();
+                             });
             auto *transactions = new tovan::TransactionsPage(*mainWindow);
             mainWindow->AddPage(cashier);
             mainWindow->AddPage(transactions);
@@ -100,6 +108,13 @@ int main(int argc, char **argv) {
             QObject::connect(invoicePage, &tovan::invoices::InvoicePage::ReprintRequested, cashier,
                              [cashier](const QString &number, const QString &amount, const QString &kind) {
                                  cashier->Invoices().OpenForInvoiceRecord(number, amount, kind);
+                             });
+            auto *members = new tovan::MemberPage(*mainWindow);
+            mainWindow->AddPage(members);
+            // In the 桐湾 edition the member page's third list is the boss card list.
+            QObject::connect(members, &tovan::MemberPage::RefundRequested, refunds,
+                             [refunds, members](const tovan::SelectedOrder &order) {
+                                 refunds->RefundFromMembers(order, members->LastQueryType() == 2);
                              });
         }
         logo.SetMainWindow(mainWindow);

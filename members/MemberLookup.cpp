@@ -53,6 +53,7 @@ LookupOutcome DecideLookupReply(const QString &text, const QString &failurePrefi
     const double balance = FieldText(info, "balance").toDouble(&numeric);
     m.balanceYuan = numeric && std::isfinite(balance) ? YuanText(balance) : QStringLiteral("0");
     m.points = FieldText(info, "bonus", m.points);
+    m.invoiced = FieldText(info, "fpstatus") == QStringLiteral("1");
     const auto entries = info.is_object() ? info.find("userinfo") : info.end();
     if (entries != info.end() && entries->is_array()) {
         for (const auto &entry : *entries) {

@@ -24,6 +24,8 @@ struct MemberRecord {
     QString name;
     // A blank, name, ":" and value of each "手机号" and "姓名" entry of `userinfo`, in array order.
     QString infoLine;
+    // `fpstatus` "1": the member's invoice has been issued.
+    bool invoiced = false;
 };
 
 // The lines of the summary label, separated by CR LF.

@@ -79,7 +79,7 @@ void MemberLookupDialog::btn_closeClick() {
         Edit_CODE->setFocus();
         return;
     }
-    StartRequest(kLookupKind, kLookupCaption, MemberInfoBody(Session(), code, type));
+    StartRequest(kLookupKind, kLookupCaption, MemberInfoBody(Session(), code, type, texts_.method));
 }
 
 void MemberLookupDialog::ConfirmOrLookup() {
@@ -97,6 +97,7 @@ void MemberLookupDialog::LookupReply(const QString &text) {
         Lab_OPENID->setToolTip(member_.cardcode);
         Label1->setText(MemberSummary(member_));
         if (QWidget *field = FirstOperationField()) field->setFocus();
+        LookupSucceeded(text);
     } else {
         Say(outcome.message);
     }

@@ -19,6 +19,7 @@ struct LookupTexts {
     QString wrongPhone;
     QString wrongCode;
     QString failurePrefix = QStringLiteral("获取会员资料出错！！");
+    QString method = QStringLiteral("info");   // the member query window asks "info_list"
 };
 
 class MemberLookupDialog : public MemberDialog {
@@ -53,6 +54,8 @@ protected:
     virtual QWidget *FirstOperationField() = 0;
     // The member fields an operation reply or the closing empties (beyond Lab_OPENID).
     virtual void ClearOperationFields() = 0;
+    // A lookup found the member (loaded and summarised); `replyText` is the whole reply.
+    virtual void LookupSucceeded(const QString &replyText) { Q_UNUSED(replyText) }
 
     void LookupReply(const QString &text) override;
     void FormActivate() override;

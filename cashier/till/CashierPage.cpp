@@ -136,8 +136,7 @@ void CashierPage::buildButtons() {
     spd_HX = FlatButton(this, QStringLiteral("spd_HX"), QStringLiteral("权益核销"));
     spd_HX->setGeometry(565, 180, 85, 44);
     connect(SpeedButton6, &QToolButton::clicked, this, &CashierPage::SpeedButton6Click);
-    // Redemption joins its button with its window.
-    spd_HX->setEnabled(false);
+    connect(spd_HX, &QToolButton::clicked, this, &CashierPage::spd_HXClick);
 }
 
 void CashierPage::buildGroups() {

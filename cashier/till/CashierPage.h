@@ -59,7 +59,12 @@ public:
     QGroupBox *GroupFP;
     QPlainTextEdit *FPBZ_MEMO;
 
+signals:
+    // The benefit redemption button: the redemption window opens beside the page.
+    void BenefitRedemptionRequested();
+
 public slots:
+    void spd_HXClick() { emit BenefitRedemptionRequested(); }
     void KeypadKeyClick();
     void KeypadPointClick();
     void SpeedButton12Click();
