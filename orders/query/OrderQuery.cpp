@@ -5,8 +5,6 @@
 #include "request/RequestCatalogue.h"
 #include "request/exchange/PrepareReply.h"
 
-#include <cmath>
-
 namespace tovan {
 
 namespace {
@@ -15,10 +13,9 @@ using Json = nlohmann::ordered_json;
 
 Notice message(const QString &text) { return Notice{text, 1, 0}; }
 
-// Alipay amounts are yuan texts; their differences are printed as plain decimals.
-long long yuanAsFen(const Json &reply, const char *name) {
-    return std::llround(TextMember(reply, name).trimmed().toDouble() * 100.0);
-}
+// Alipay amounts are yuan texts; their differences are printed as plain decimals. Read only once
+// AlipayAmountsReadable has passed the reply.
+long long yuanAsFen(const Json &reply, const char *name) { return YuanMember(reply, name).value_or(0); }
 
 // Sets both the message and the status line.
 QueryOutcome said(const QString &text) {
@@ -58,8 +55,9 @@ PaymentReceiptValues alipayReprint(const Json &r) {
 }
 
 PaymentReceiptValues wechatReprint(const Json &r) {
-    const long long total = FenMember(r, "total_fee");
-    const long long paid = FenMember(r, "cash_fee");
+    // Read only once WeChatAmountsReadable has passed the reply.
+    const long long total = FenMember(r, "total_fee").value_or(0);
+    const long long paid = FenMember(r, "cash_fee").value_or(0);
     PaymentReceiptValues v;
     v.reprint = true;
     v.tradeTime = TextMember(r, "time_end");
@@ -106,6 +104,11 @@ QueryOutcome DecideAlipayQuery(const QString &reply) {
     }
     const QString state = TextMember(r, "trade_status");
     if (state == QStringLiteral("TRADE_SUCCESS")) {
+        // A paid order whose amounts are no amounts is an unreadable reply: no reprint.
+        if (!AlipayAmountsReadable(r)) {
+            o.notice = message(kNoReplyData);
+            return o;
+        }
         o.notice = message(QStringLiteral("支付宝交易成功！订单号:") + TextMember(r, "trade_no"));
         o.paid = true;
         o.receipt = alipayReprint(r);
@@ -139,6 +142,10 @@ QueryOutcome DecideWeChatQuery(const QString &reply) {
     if (state == QStringLiteral("NOTPAY") || state == QStringLiteral("NOPAY")) return said(QStringLiteral("用户未支付订单！"));
     if (state == QStringLiteral("USERPAYING")) return said(QStringLiteral("用户正在支付订单！"));
     if (state == QStringLiteral("SUCCESS")) {
+        if (!WeChatAmountsReadable(r)) {
+            o.notice = message(kNoReplyData);
+            return o;
+        }
         o = said(QStringLiteral("微信支付订单成功，订单号:") + TextMember(r, "transaction_id"));
         o.paid = true;
         o.receipt = wechatReprint(r);

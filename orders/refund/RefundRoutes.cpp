@@ -89,8 +89,11 @@ RefundOutcome wechat(const Json &r, const RefundInput &input, const QString &now
     v.merchantOrderNumber = TextMember(r, "out_trade_no");
     v.refundNumber = TextMember(r, "refund_id");
     v.paymentWay = QStringLiteral("微信");
-    v.orderAmount = FenText(FenMember(r, "total_fee"));
-    v.refundAmount = FenText(FenMember(r, "refund_fee"));
+    // The refund is made; an amount of the reply that is no amount gives way to the one refunded.
+    const auto total = FenMember(r, "total_fee");
+    const auto refund = FenMember(r, "refund_fee");
+    v.orderAmount = total ? FenText(*total) : input.amount;
+    v.refundAmount = refund ? FenText(*refund) : input.amount;
     v.reason = input.reason;
     return refunded(v.refundNumber, v);
 }
