@@ -3,7 +3,7 @@
 // no crash, hang or false success (no receipt, no success text, nothing stored at the service where
 // the service never saw the request), and the same window takes a following request at once.
 // One source, two executables: the pages (group 1) and the member windows, login and updater
-// (group 2), so that the two halves run side by side.
+// (group 2), so that the two halves run side by side. The invoice requests join as they land.
 #include "cashier/MainProgress.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
@@ -305,6 +305,15 @@ class TestPageFaultMatrix : public QObject {
     };
 
 #if TOVAN_FAULT_GROUP == 1
+    // The main window as a failed request left it, when TOVAN_SCREENSHOTS names a folder.
+    void keepScreenshot() {
+        const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
+        if (target.isEmpty() || !QTest::currentDataTag()) return;
+        QString name = QString::fromUtf8(QTest::currentDataTag());
+        name.remove(QLatin1Char(',')).replace(QLatin1Char(' '), QLatin1Char('-'));
+        main_->grab().save(QDir(target).filePath(QStringLiteral("fault-") + name + QStringLiteral(".png")));
+    }
+
     TransactionsPage *transactions_ = nullptr;
     PasswordPage *password_ = nullptr;
     std::unique_ptr<RefundDesk> desk_;
@@ -331,6 +340,7 @@ class TestPageFaultMatrix : public QObject {
             if (!r.state.empty()) r.before = stored(r.state);
             inject();
             r.failed = attempt(press, ok);
+            keepScreenshot();
             service_->ClearFaults();
             if (!r.state.empty()) r.afterFailed = stored(r.state);
             r.busyAfter = busy();

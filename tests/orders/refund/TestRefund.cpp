@@ -530,13 +530,27 @@ private slots:
     // Refusals of the service in the route's words: the WeChat one closes, the card one stays.
     void refusedRefundsShowTheirText() {
         Session().key_zfb = QStringLiteral("2");
-        bool stayed = true;
-        QVERIFY(refundFromList(listed(QStringLiteral("88880001SDEMO0003"), false, QStringLiteral("退款")), 1,
-                               [&](TF_DDTK &d) {
-                                   d.spb_1Click();
-                                   stayed = d.isVisible();
-                               }));
-        QVERIFY(!stayed);
+        bool stayed = false;
+        // The refunded row lists its amount negative: no refund amount, so nothing is sent.
+        SelectedOrder refunded = listed(QStringLiteral("88880001SDEMO0003"), false, QStringLiteral("退款"));
+        QCOMPARE(refunded.amount, QStringLiteral("-20.00"));
+        fixture.Service().ClearRequests();
+        QVERIFY(refundFromList(refunded, 1, [&](TF_DDTK &d) {
+            d.spb_1Click();
+            stayed = d.isVisible();
+        }));
+        QVERIFY(stayed);
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("退款金额有误:-20.00")});
+        QVERIFY(fixture.Service().Requests().empty());
+
+        // The same order for its paid amount: the service refuses it.
+        fixture.messages.clear();
+        refunded.amount = QStringLiteral("20.00");
+        QVERIFY(refundFromList(refunded, 1, [&](TF_DDTK &d) {
+            d.spb_1Click();
+            stayed = d.isVisible();
+        }));
+        QVERIFY2(!stayed, qPrintable(fixture.Texts().join(QLatin1Char('|'))));
         QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("退款失败，错误信息:订单已全额退款，不能重复退款")});
 
         fixture.messages.clear();
