@@ -187,6 +187,7 @@ int TF_MAIN::Notify(const Notice &notice) { return ShowMessageBox(notice.text, n
 void TF_MAIN::StartRequestProgress(int timeoutTicks) {
     requestProgress_.SetTimeout(timeoutTicks);
     requestProgress_.Start();
+    ++requestWaits_;
     Timget->start();
 }
 
@@ -216,6 +217,7 @@ RequestWindow TF_MAIN::requestWindow(int timeoutTicks) {
     window.startWait = [this, timeoutTicks] { StartRequestProgress(timeoutTicks); };
     window.stopWait = [this] { ResetProgress(); };
     window.notify = [this](const Notice &notice) { return Notify(notice); };
+    window.waitId = [this] { return requestProgress_.Running() ? requestWaits_ : 0u; };
     return window;
 }
 

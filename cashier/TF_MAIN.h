@@ -117,6 +117,7 @@ private:
     std::unique_ptr<tovan::BlockingExchange> exchange_;
     std::unique_ptr<tovan::PrintLayouts> layouts_;
     tovan::RequestProgress requestProgress_;
+    unsigned requestWaits_ = 0;   // request progresses started, to tell a wait from the ones before
     tovan::PaymentProgress paymentProgress_;
     PaymentProgressDisplay paymentDisplay_;
     std::map<QString, tovan::MainPage *> pages_;

@@ -51,10 +51,10 @@ std::optional<QString> RefundDesk::cutoff() {
                                            settings.RefundWindowHours));
     };
     call.replied = [this, &answer](const QString &reply) {
-        if (reply.trimmed().isEmpty())
-            say(kNoReplyData);
-        else
+        if (IsCutoffTime(reply.trimmed()))
             answer = reply.trimmed();
+        else
+            say(kNoReplyData);
     };
     // Without the cut-off the window cannot be checked, so the refund is refused; the request
     // pattern has shown a transport error.

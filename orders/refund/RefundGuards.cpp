@@ -1,5 +1,8 @@
 #include "orders/refund/RefundGuards.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
+
 namespace tovan {
 
 namespace {
@@ -49,6 +52,12 @@ QString ListedPaymentTypeName(int paymentTypeIndex, bool pointsFile, const QStri
 
 ExchangeRequest CutoffRequest(const QString &timeHost, int hours) {
     return ExchangeRequest::Get(withoutTrailingSlash(timeHost) + QStringLiteral("/time.php?H=") + QString::number(hours));
+}
+
+bool IsCutoffTime(const QString &answer) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$"));
+    return form.match(answer).hasMatch() &&
+           QDateTime::fromString(answer, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid();
 }
 
 bool OutsideRefundWindow(const QString &tradeTime, const QString &cutoff) {

@@ -30,6 +30,10 @@ QString ListedPaymentTypeName(int paymentTypeIndex, bool pointsFile, const QStri
 // The time service's question for the cut-off of a window of `hours`.
 ExchangeRequest CutoffRequest(const QString &timeHost, int hours);
 
+// Whether the time service's answer is a cut-off at all: a time text "YYYY-MM-DD hh:mm:ss". Any
+// other answer is unreadable; compared byte by byte it would close or open the window at random.
+bool IsCutoffTime(const QString &answer);
+
 // The window is closed for an order whose trade time text is lower than the cut-off text (both
 // "YYYY-MM-DD hh:mm:ss", compared byte by byte); an order at the cut-off itself may be refunded.
 bool OutsideRefundWindow(const QString &tradeTime, const QString &cutoff);

@@ -84,17 +84,16 @@ RefundOutcome wechat(const Json &r, const RefundInput &input, const QString &now
     if (TextMember(r, "return_code") != QStringLiteral("SUCCESS")) return closing(kFailedBecause + TextMember(r, "return_msg"));
     if (TextMember(r, "result_code") != QStringLiteral("SUCCESS"))
         return closing(kFailedBecause + TextMember(r, "err_code_des"));
-    // Amounts that cannot be read make no receipt: the reply is kept in the log file.
-    const auto total = FenMember(r, "total_fee");
-    const auto refund = FenMember(r, "refund_fee");
-    if (!total || !refund) return logged();
     RefundReceiptValues v;
     v.refundTime = now;
     v.merchantOrderNumber = TextMember(r, "out_trade_no");
     v.refundNumber = TextMember(r, "refund_id");
     v.paymentWay = QStringLiteral("微信");
-    v.orderAmount = FenText(*total);
-    v.refundAmount = FenText(*refund);
+    // The refund is made; an amount of the reply that is no amount gives way to the one refunded.
+    const auto total = FenMember(r, "total_fee");
+    const auto refund = FenMember(r, "refund_fee");
+    v.orderAmount = total ? FenText(*total) : input.amount;
+    v.refundAmount = refund ? FenText(*refund) : input.amount;
     v.reason = input.reason;
     return refunded(v.refundNumber, v);
 }

@@ -35,10 +35,13 @@ bool StartWorker(const RequestWindow &window, QObject *receiver, WorkerCall call
         return false;
     if (window.startWait)
         window.startWait();
+    const unsigned wait = window.waitId ? window.waitId() : 0;
     auto *worker = new RequestWorker(call.kind, std::move(call.build));
     QObject::connect(worker, &RequestWorker::replied, receiver,
-                     [window, replied = std::move(call.replied), failed = std::move(call.failed)](
+                     [window, wait, replied = std::move(call.replied), failed = std::move(call.failed)](
                          int kind, const QString &text) {
+                         if (window.waitId && window.waitId() != wait)
+                             return;
                          if (window.stopWait)
                              window.stopWait();
                          if (kind != kTransportFailureKind) {

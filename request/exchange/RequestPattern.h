@@ -23,6 +23,10 @@ struct RequestWindow {
     // Stops the wait display and clears its labels.
     std::function<void()> stopWait;
     std::function<int(const Notice &)> notify;
+    // The wait under way (0: none). A worker's outcome that arrives after the wait it started
+    // has ended without it (the window's time-out gave up on the request) is dropped: the window
+    // has already said so. Empty: every outcome is handled.
+    std::function<unsigned()> waitId;
 
     int Show(const Notice &notice) const;
 };

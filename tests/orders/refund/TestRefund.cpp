@@ -551,7 +551,7 @@ private slots:
             d.spb_1Click();
             stayed = d.isVisible();
         }));
-        QVERIFY(!stayed);
+        QVERIFY2(!stayed, qPrintable(fixture.Texts().join(QLatin1Char('|'))));
         QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("退款失败，错误信息:订单已全额退款，不能重复退款")});
 
         fixture.messages.clear();

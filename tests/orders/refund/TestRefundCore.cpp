@@ -43,6 +43,13 @@ TEST(RefundWindow, AnOrderAtTheCutOffMayBeRefunded) {
     EXPECT_EQ(u(CutoffRequest(QStringLiteral("http://127.0.0.1:18080/"), 3).url), "http://127.0.0.1:18080/time.php?H=3");
 }
 
+TEST(RefundWindow, OnlyATimeTextIsACutOff) {
+    EXPECT_TRUE(IsCutoffTime(QStringLiteral("2026-12-18 09:00:00")));
+    for (const char *answer : {"", "garbage", "<html>", "2026-12-18", "2026-13-40 09:00:00", "2026-12-18 09:00:00x",
+                               "９０２６-12-18 09:00:00"})
+        EXPECT_FALSE(IsCutoffTime(QString::fromUtf8(answer))) << answer;
+}
+
 TEST(RefundRoute, FirstConditionThatHoldsDecides) {
     RefundInput boss = order(true, false);
     boss.cardKind = kBossCard;
@@ -115,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RefundReplies, testing::Values(
               true, false, true},
     ReplyCase{"wechat_success_amount_unreadable", RefundRoute::WeChat,
               R"({"return_code":"SUCCESS","result_code":"SUCCESS","refund_id":"50123","refund_fee":-500})",
-              "响应数据有误", 0, false, true, false}),
+              "退款成功，退款单号:50123", 1, true, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RefundReceipt, ValuesOfEachRoute) {

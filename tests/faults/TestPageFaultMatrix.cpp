@@ -1,0 +1,676 @@
+// Every request the pages, dialogs, login and updater make (beyond the payments of the cashier
+// page) against every fault of the counterpart: each cell ends in its window's own message, with
+// no crash, hang or false success (no receipt, no success text, nothing stored at the service where
+// the service never saw the request), and the same window takes a following request at once.
+// One source, two executables: the pages (group 1) and the member windows, login and updater
+// (group 2), so that the two halves run side by side. The invoice requests join as they land.
+#include "cashier/MainProgress.h"
+#include "cashier/TF_MAIN.h"
+#include "cashier/till/CashierPage.h"
+#include "orders/handover/TF_JBD.h"
+#include "orders/query/TF_CXDD.h"
+#include "orders/refund/RefundDesk.h"
+#include "orders/refund/TF_DDTK.h"
+#include "request/exchange/HttpSettings.h"
+#include "request/exchange/Notices.h"
+#include "settings/PasswordChange.h"
+#include "tests/orders/OrdersTestSupport.h"
+#include "tests/support/TillFixture.h"
+
+#if TOVAN_FAULT_GROUP == 1
+#include "settings/PasswordPage.h"
+#include "transactions/TransactionsPage.h"
+#else
+#include "members/Tf_SMJF.h"
+#include "members/Tf_SMKK.h"
+#include "members/Tf_WXCZ.h"
+#include "members/Tf_WXCZQX.h"
+#include "session/TF_LOGO.h"
+#include "session/TF_login.h"
+#include "updater/UpgraderMessages.h"
+#include "updater/UpgraderStart.h"
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace tovan;
+using tovan::testing::TillFixture;
+using Fault = tovan::counterpart::Fault;
+using Kind = Fault::Kind;
+Q_DECLARE_METATYPE(tovan::counterpart::Fault::Kind)
+
+namespace {
+
+constexpr int kSilenceMs = 700;   // the transport's silence limit in this test
+constexpr int kDelayMs = 1500;    // a delay past every window's time-out
+constexpr int kSettleMs = 20000;
+
+const QString kNetFailed = QStringLiteral("网络请求失败，错误信息:");
+const QString kStatus500 = QStringLiteral("HTTP/1.1 500");
+
+struct Request {
+    const char *name;
+    const char *path;
+};
+
+#if TOVAN_FAULT_GROUP == 1
+const Request kRequests[] = {
+    {"list", "/Zfmod/zfmod/zfmodbill.php"},
+    {"statistics", "/Zfmod/zfmod/zfmodbill.php"},
+    {"synchronisation", "/Zfmod/zfmod/wxgetpaybill.php"},
+    {"handover figures", "/Zfmod/zfmod/payjbnew.php"},
+    {"handover save", "/Zfmod/zfmod/payjbsave.php"},
+    {"WeChat order query", "/Zfmod/zfmod/wxorderquery.php"},
+    {"Alipay order query", "/AliPay/f2fpay/aliquery.php"},
+    {"WeChat refund", "/Zfmod/zfmod/wxrefund.php"},
+    {"Alipay refund", "/AliPay/f2fpay/alirefund.php"},
+    {"refund time service", "/time.php"},
+    {"password change", "/Zfmod/zfmod/loginusers.php"},
+};
+#else
+const Request kRequests[] = {
+    {"member lookup", "/Zfmod/zfmod/getmember.php"},
+    {"card deduction", "/Zfmod/zfmod/getmember.php"},
+    {"recharge", "/Zfmod/zfmod/getmember.php"},
+    {"recharge void", "/Zfmod/zfmod/getmember.php"},
+    {"points", "/Zfmod/zfmod/getmember.php"},
+    {"login", "/Zfmod/zfmod/loginusers.php"},
+    {"login version check", "/Zfmod/zfmod/version.php"},
+    {"update check", "/update/version.php"},
+    {"update download", "/update/package.php"},
+};
+#endif
+
+const std::pair<const char *, Kind> kFaults[] = {
+    {"delay", Kind::Delay},
+    {"reset before the body", Kind::ResetBeforeBody},
+    {"reset during the body", Kind::ResetDuringBody},
+    {"500", Kind::HttpStatus},
+    {"empty body", Kind::EmptyBody},
+    {"garbage", Kind::Garbage},
+    {"byte-order mark", Kind::Bom},
+    {"redirect loop", Kind::RedirectLoop},
+};
+
+// The faults answered before the service sees the request: nothing may be stored for them.
+bool Unseen(Kind fault) { return fault == Kind::HttpStatus || fault == Kind::RedirectLoop; }
+
+// A transport failure of the request (as opposed to an answer that arrived).
+bool Transport(Kind fault) {
+    return fault == Kind::Delay || fault == Kind::ResetBeforeBody || fault == Kind::ResetDuringBody ||
+           fault == Kind::HttpStatus || fault == Kind::RedirectLoop;
+}
+
+// The transport's own error text of a fault, as the windows pass it on.
+QString TransportText(Kind fault) {
+    switch (fault) {
+    case Kind::Delay: return TimeoutErrorText();
+    case Kind::ResetBeforeBody:
+    case Kind::ResetDuringBody: return ConnectionClosedText();
+    case Kind::HttpStatus: return kStatus500;
+    case Kind::RedirectLoop: return TooManyRedirectsText();
+    default: return {};
+    }
+}
+
+// What a cashier sees at the end of a request.
+struct Outcome {
+    QStringList shown;
+    bool succeeded = false;   // the window's own sign of success
+    int receipts = 0;
+};
+
+// The first message a failed cell must show (its beginning), or empty when the window's rule is to
+// end that fault without a word; `success` when the fault does not stop the request (a byte-order
+// mark is dropped).
+struct Expectation {
+    QString message;
+    bool success = false;
+};
+
+Expectation Expected(const QString &request, Kind fault) {
+    const auto is = [&request](const char *name) { return request == QLatin1String(name); };
+    // Bytes that arrive whole but are not the package offered (a byte-order mark before it
+    // included) are never installed.
+    if (is("update download"))
+        return {Transport(fault) ? QStringLiteral("下载失败，是否重试") : QStringLiteral("升级包校验失败，已删除，未安装")};
+    if (fault == Kind::Bom) return {{}, true};
+    if (is("update check")) return {QStringLiteral("当前版本为最新版本！")};
+    if (is("login version check")) {
+        // An answer that is no version reply is passed over silently; a failed request is told.
+        if (!Transport(fault)) return {};
+        return {kNetFailed + TransportText(fault)};
+    }
+    // Requests under the main window's request progress end in its time-out notice.
+    if (fault == Kind::Delay) {
+        if (is("list") || is("statistics") || is("synchronisation") || is("handover figures"))
+            return {kRequestTimedOut};
+        if (is("password change")) return {kPaymentTimedOut};
+        // The time question runs under the request progress too.
+        if (is("refund time service")) return {kRequestTimedOut};
+    }
+    if (is("list") || is("statistics") || is("synchronisation") || is("handover figures")) {
+        if (Transport(fault)) return {kNetFailed + TransportText(fault)};
+        if (is("handover figures")) return {QStringLiteral("生成数据失败！")};
+        if (fault == Kind::EmptyBody && !is("synchronisation"))
+            return {is("statistics") ? QStringLiteral("没有统计数据！") : QStringLiteral("没有查询数据！")};
+        return {kNoReplyData};
+    }
+    if (is("handover save") || is("WeChat refund") || is("Alipay refund") || is("refund time service")) {
+        if (Transport(fault)) return {TransportText(fault)};
+        if (fault == Kind::EmptyBody && !is("handover save") && !is("refund time service")) return {};
+        return {kNoReplyData};
+    }
+    if (is("WeChat order query") || is("Alipay order query")) {
+        if (Transport(fault)) return {TransportText(fault)};
+        if (fault == Kind::EmptyBody) return {QStringLiteral("查询失败，获取不到数据")};
+        return {kNoReplyData};
+    }
+    if (is("password change")) {
+        if (Transport(fault)) return {TransportText(fault)};
+        if (fault == Kind::EmptyBody) return {kNoReplyData};
+        return {kPasswordReplyUnreadable};
+    }
+    if (is("login")) {
+        if (Transport(fault)) return {kNetFailed + TransportText(fault)};
+        return {QStringLiteral("获取不到响应数据！")};
+    }
+    // The member exchange: its own transport texts, and no redirect followed (the redirect's
+    // empty answer is no reply).
+    if (Transport(fault) && fault != Kind::RedirectLoop) return {kNetFailed + TransportText(fault)};
+    return {QStringLiteral("获取不到响应数据！！")};
+}
+
+// The service's answer to a request it has already carried out.
+bool AlreadyDone(const QString &request, const QString &message) {
+    if (request == QLatin1String("recharge void")) return message == QStringLiteral("该充值订单已经作废");
+    if (request == QLatin1String("handover save")) return message == QStringLiteral("该班次已经交班，请勿重复提交");
+    if (request == QLatin1String("WeChat refund") || request == QLatin1String("Alipay refund"))
+        return message.startsWith(QStringLiteral("退款失败，错误信息:"));
+    return false;
+}
+
+}  // namespace
+
+class TestPageFaultMatrix : public QObject {
+    Q_OBJECT
+
+    TillFixture fixture;
+    counterpart::Counterpart *service_ = nullptr;
+    std::unique_ptr<TF_MAIN> main_;
+    int receipts_ = 0;
+    QStringList otherMessages_;   // the updater's own message boxes
+    QElapsedTimer delayed_;       // since a delayed answer was asked for
+    std::optional<Fault> pending_;   // the fault of the coming request; injected just before it goes
+    bool hung_ = false;
+
+    std::string stored(const std::string &sql) { return service_->QueryValue(sql); }
+
+    void inject() {
+        if (!pending_) return;
+        service_->AddFault(*pending_);
+        if (pending_->kind == Kind::Delay) {
+            delayed_.start();
+            // The main window's progress, of a request or of a payment, ticks past its limit
+            // while the answer is awaited.
+            QTimer::singleShot(150, this, [this] {
+                for (int tick = 0; tick < 25000 && main_; ++tick) {
+                    if (main_->Timget->isActive()) main_->TimgetTimer();
+                    else if (main_->timecnt->isActive()) main_->timecntTimer();
+                    else break;
+                }
+            });
+        }
+        pending_.reset();
+    }
+
+    void openMain() {
+        main_ = fixture.OpenMainWindow();
+        main_->Layouts().SetOutput([this](Report &, const QString &) {
+            ++receipts_;
+            return QString();
+        });
+    }
+
+    // A delayed answer arrives after the window gave up: what the window does with it belongs to
+    // the cell.
+    void waitOutDelay() {
+        if (delayed_.isValid() && delayed_.elapsed() < kDelayMs + 300) QTest::qWait(int(kDelayMs + 300 - delayed_.elapsed()));
+    }
+
+    // Waits until `done`; a window that never gets there hangs the cell.
+    void settle(const std::function<bool()> &done) {
+        if (!QTest::qWaitFor(done, kSettleMs)) hung_ = true;
+    }
+    void settledMain() { settle([this] { return !main_->Busy() && !main_->Exchange().IsOpen(); }); }
+
+    // Runs `act` once `dialog()` is the active modal window; closes it with `close` if still open.
+    // False when it never came up.
+    bool onModal(const std::function<QWidget *()> &dialog, const std::function<void()> &act,
+                 const std::function<void()> &close, const std::function<void()> &open,
+                 const std::function<bool()> &stillWaiting = [] { return false; }) {
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *w = dialog();
+            if (!w || QApplication::activeModalWidget() != w) return;
+            poll.stop();
+            opened = true;
+            act();
+            if (w->isVisible()) close();
+        });
+        poll.start();
+        open();
+        // A window opened by a worker's reply comes up after the opener has returned.
+        settle([&] { return opened || !stillWaiting(); });
+        waitOutDelay();
+        poll.stop();
+        return opened;
+    }
+
+    // One press of the window's request: what it showed, and whether it went through by the
+    // window's own sign of success.
+    Outcome attempt(const std::function<void()> &press, const std::function<bool()> &succeeded) {
+        fixture.messages.clear();
+        otherMessages_.clear();
+        receipts_ = 0;
+        press();
+        waitOutDelay();
+        Outcome o;
+        for (const QString &text : fixture.Texts() + otherMessages_)
+            if (text != kBusyNoticeText) o.shown << text;
+        o.succeeded = succeeded();
+        o.receipts = receipts_;
+        return o;
+    }
+
+    bool lastSaid(const QString &start) const {
+        return !fixture.messages.isEmpty() && fixture.messages.last().text.startsWith(start);
+    }
+
+    struct Run {
+        Outcome failed, next;
+        std::string state;        // the SQL of what the request may store at the service (empty: nothing)
+        std::string before, afterFailed;
+        bool busyAfter = false;   // the window still busy after either press
+    };
+
+#if TOVAN_FAULT_GROUP == 1
+    // The main window as a failed request left it, when TOVAN_SCREENSHOTS names a folder.
+    void keepScreenshot() {
+        const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
+        if (target.isEmpty() || !QTest::currentDataTag()) return;
+        QString name = QString::fromUtf8(QTest::currentDataTag());
+        name.remove(QLatin1Char(',')).replace(QLatin1Char(' '), QLatin1Char('-'));
+        main_->grab().save(QDir(target).filePath(QStringLiteral("fault-") + name + QStringLiteral(".png")));
+    }
+
+    TransactionsPage *transactions_ = nullptr;
+    PasswordPage *password_ = nullptr;
+    std::unique_ptr<RefundDesk> desk_;
+
+    bool busy() const { return main_->Busy() || main_->Exchange().IsOpen(); }
+
+    // Both presses of a request kind, the first with the fault.
+    Run run(const QString &request) {
+        Run r;
+        const auto is = [&request](const char *name) { return request == QLatin1String(name); };
+        Settings().ShiftMode = QStringLiteral("1");
+        Settings().RefundCopies = QStringLiteral("1");
+        Settings().Deploy.service.timeHost = service_->BaseUrl();
+        fixture.Touch(QStringLiteral("xj.kvx"));
+        openMain();
+        transactions_ = new TransactionsPage(*main_);
+        main_->AddPage(transactions_);
+        password_ = new PasswordPage(*main_);
+        main_->AddPage(password_);
+        main_->FormActivate();
+        main_->SPD_TJClick();
+        desk_ = std::make_unique<RefundDesk>(*main_);
+        const auto both = [&](const std::function<void()> &press, const std::function<bool()> &ok) {
+            if (!r.state.empty()) r.before = stored(r.state);
+            inject();
+            r.failed = attempt(press, ok);
+            keepScreenshot();
+            service_->ClearFaults();
+            if (!r.state.empty()) r.afterFailed = stored(r.state);
+            r.busyAfter = busy();
+            r.next = attempt(press, ok);
+            r.busyAfter = r.busyAfter || busy();
+        };
+
+        if (is("list") || is("statistics") || is("synchronisation")) {
+            TExtStringGrid &grid = is("statistics") ? *transactions_->EStringGrid1 : *transactions_->StringGrid1;
+            both([&] {
+                transactions_->Radio_ZF->SetItemIndex(1);
+                if (is("list")) transactions_->SpeedButton65Click();
+                else if (is("statistics")) transactions_->SpeedButton71Click();
+                else transactions_->SpeedButton5Click();
+                settledMain();
+            }, [&] {
+                if (is("synchronisation")) return lastSaid(QStringLiteral("{\"return_code\":\"SUCCESS\""));
+                return grid.RowCount() > 2 &&
+                       grid.Cells(1, grid.RowCount() - 1) == (is("list") ? QStringLiteral("总计") : QStringLiteral("合计"));
+            });
+        } else if (is("handover figures")) {
+            bool opened = false;
+            both([&] {
+                opened = onModal([this]() -> QWidget * { return transactions_->Handover(); }, [] {},
+                                 [this] { transactions_->Handover()->SpeedButton1->click(); },
+                                 [this] { transactions_->spd_JBD->click(); }, [this] { return busy(); });
+                settledMain();
+            }, [&] { return opened; });
+        } else if (is("handover save")) {
+            r.state = "SELECT COUNT(*) FROM handovers WHERE saved = 1";
+            const bool opened = onModal([this]() -> QWidget * { return transactions_->Handover(); }, [&] {
+                TF_JBD *w = transactions_->Handover();
+                both([&] {
+                    if (!w->isVisible()) return;
+                    w->SpeedButton75->click();
+                    settle([&] { return !w->Timer1->isActive() && !busy(); });
+                }, [&] { return lastSaid(QStringLiteral("交班成功")) && !w->isVisible(); });
+            }, [this] { transactions_->Handover()->SpeedButton1->click(); }, [this] { transactions_->spd_JBD->click(); },
+                                        [this] { return busy(); });
+            if (!opened) qWarning("the handover window did not open");
+        } else if (is("WeChat order query") || is("Alipay order query")) {
+            TF_CXDD &query = TillFixture::Till(*main_).OrderQuery();
+            const bool alipay = is("Alipay order query");
+            both([&] {
+                query.show();
+                query.E_BILL->setText(alipay ? QStringLiteral("88880001SDEMO0004") : QStringLiteral("88880001SDEMO0001"));
+                query.CheckBox1->setChecked(alipay);
+                query.spb_1Click();
+                settledMain();
+            }, [&] {
+                return !query.isVisible() && receipts_ == 1 &&
+                       lastSaid(alipay ? QStringLiteral("支付宝交易成功！") : QStringLiteral("微信支付订单成功"));
+            });
+        } else if (is("WeChat refund") || is("Alipay refund") || is("refund time service")) {
+            const bool alipay = is("Alipay refund");
+            const QString bill = alipay ? testing::PayAlipay(QStringLiteral("286543210987654300"), QStringLiteral("6.60"))
+                                        : testing::PayWeChat(QStringLiteral("134567890123456780"), QStringLiteral("5.00"));
+            const SelectedOrder order{bill, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                      alipay ? QStringLiteral("6.60") : QStringLiteral("5.00"), QStringLiteral("支付成功"),
+                                      {}, {}};
+            r.state = "SELECT state FROM orders WHERE bill = '" + bill.toStdString() + "'";
+            TF_DDTK &d = desk_->Dialog();
+            const auto open = [&] { desk_->RefundFromTransactions(order, alipay ? 2 : 1); };
+            if (is("refund time service")) {
+                // The time window asks the time service before the dialog opens.
+                Session().key_zfb = QStringLiteral("1");
+                fixture.Touch(QStringLiteral("TKSJ.KVX"));
+                bool opened = false;
+                both([&] { opened = onModal([&d]() -> QWidget * { return &d; }, [] {}, [&d] { d.spd_2Click(); }, open); },
+                     [&] { return opened; });
+                QFile::remove(fixture.Folder().FilePath(QStringLiteral("TKSJ.KVX")));
+            } else {
+                const bool opened = onModal([&d]() -> QWidget * { return &d; }, [&] {
+                    both([&] {
+                        if (!d.isVisible()) return;
+                        d.spb_1Click();
+                        settle([&] { return !d.Timer1->isActive() && !busy(); });
+                    }, [&] { return lastSaid(QStringLiteral("退款成功，退款单号:")) && receipts_ == 1; });
+                }, [&d] { d.spd_2Click(); }, open);
+                if (!opened) qWarning("the refund dialog did not open");
+            }
+        } else if (is("password change")) {
+            main_->spd_xgMMClick();
+            both([&] {
+                password_->e_oldpass->setText(QStringLiteral("123456"));
+                password_->e_newpass->setText(QStringLiteral("123456"));
+                password_->e_passok->setText(QStringLiteral("123456"));
+                password_->BitBtn1->click();
+                settledMain();
+            }, [&] { return lastSaid(QStringLiteral("密码修改成功！")); });
+        }
+        return r;
+    }
+
+    void closeWindows() {
+        desk_.reset();
+        main_.reset();
+    }
+#else
+    std::unique_ptr<QTemporaryDir> updaterFolder_;
+
+    bool lookUp(MemberLookupDialog &w) {
+        w.CheckBox1->setChecked(true);
+        w.CheckBox1Click();
+        w.Edit_CODE->setText(QStringLiteral("13800138000"));
+        w.btn_closeClick();
+        settle([&w] { return !w.Busy(); });
+        return !w.Busy();
+    }
+
+    void writeFile(const QString &path, const QByteArray &bytes, bool executable = false) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        file.close();
+        if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
+    Run run(const QString &request) {
+        Run r;
+        const auto is = [&request](const char *name) { return request == QLatin1String(name); };
+        const auto both = [&](const std::function<void()> &press, const std::function<bool()> &ok,
+                              const std::function<bool()> &busy) {
+            if (!r.state.empty()) r.before = stored(r.state);
+            inject();
+            r.failed = attempt(press, ok);
+            service_->ClearFaults();
+            if (!r.state.empty()) r.afterFailed = stored(r.state);
+            r.busyAfter = busy();
+            r.next = attempt(press, ok);
+            r.busyAfter = r.busyAfter || busy();
+        };
+        const char *const zhang = "o8888M000000000000001";
+        if (is("member lookup") || is("card deduction") || is("recharge") || is("points")) {
+            openMain();
+            Settings().RechargePresets = {};
+            std::unique_ptr<MemberLookupDialog> w;
+            if (is("recharge")) w = std::make_unique<Tf_WXCZ>(*main_);
+            else if (is("points")) w = std::make_unique<Tf_SMJF>(*main_);
+            else w = std::make_unique<Tf_SMKK>(*main_);
+            w->show();
+            const auto ofZhang = [zhang](const char *column) {
+                return QStringLiteral("SELECT %1 FROM members WHERE openid = '%2'").arg(QLatin1String(column), QLatin1String(zhang)).toStdString();
+            };
+            if (is("card deduction")) r.state = ofZhang("balance_fen");
+            if (is("points")) r.state = ofZhang("bonus");
+            if (is("recharge")) r.state = "SELECT COUNT(*) FROM recharges";
+            if (!is("member lookup")) lookUp(*w);
+            both([&] {
+                if (is("member lookup")) {
+                    lookUp(*w);
+                    return;
+                }
+                w->show();
+                if (w->Lab_OPENID->text().isEmpty()) {
+                    lookUp(*w);
+                    fixture.messages.clear();
+                }
+                if (auto *smkk = qobject_cast<Tf_SMKK *>(w.get())) smkk->Edit2->setText(QStringLiteral("0.01"));
+                if (auto *smjf = qobject_cast<Tf_SMJF *>(w.get())) {
+                    smjf->Edit1->setText(QStringLiteral("F") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+                    smjf->Edit2->setText(QStringLiteral("1"));
+                }
+                if (auto *wxcz = qobject_cast<Tf_WXCZ *>(w.get())) wxcz->Edit_CZJE->setText(QStringLiteral("0.01"));
+                w->SpeedButton13Click();
+                settle([&] { return !w->Busy(); });
+            }, [&] {
+                if (is("member lookup")) return fixture.messages.isEmpty() && w->Lab_OPENID->text() == QLatin1String(zhang);
+                if (is("card deduction")) return lastSaid(QStringLiteral("扣款成功！"));
+                if (is("recharge")) return lastSaid(QStringLiteral("会员充值成功！！")) && receipts_ >= 1;
+                return lastSaid(QStringLiteral("手工添加积分成功！"));
+            }, [&] { return w->Busy(); });
+            w.reset();
+        } else if (is("recharge void")) {
+            openMain();
+            Settings().RechargePresets = {};
+            Tf_WXCZ recharge(*main_);
+            recharge.show();
+            lookUp(recharge);
+            recharge.Edit_CZJE->setText(QStringLiteral("0.01"));
+            recharge.SpeedButton13Click();
+            settle([&] { return !recharge.Busy(); });
+            const std::string order = stored("SELECT out_trade_no FROM recharges WHERE rowid = (SELECT MAX(rowid) FROM recharges)");
+            r.state = "SELECT voided FROM recharges WHERE out_trade_no = '" + order + "'";
+            Tf_WXCZQX v(*main_);
+            v.SetOrder(QString::fromStdString(order), QStringLiteral("0.01"), QString::fromLatin1(zhang));
+            v.show();
+            both([&] {
+                v.show();
+                v.SpeedButton13Click();
+                settle([&] { return !v.Busy(); });
+            }, [&] { return lastSaid(QStringLiteral("充值订单作废操作成功！！")); }, [&] { return v.Busy(); });
+        } else if (is("login")) {
+            TF_login login(fixture.Folder());
+            QSignalSpy accepted(&login, &TF_login::loginAccepted);
+            login.show();
+            settle([&] { return login.mysales != nullptr && !login.Busy(); });
+            both([&] {
+                const qsizetype before = accepted.size();
+                login.show();
+                login.mysales->setText(QStringLiteral("1001"));
+                login.mypassword->setText(QStringLiteral("123456"));
+                login.BitBtn1->click();
+                settle([&] { return !login.Busy(); });
+                (void)QTest::qWaitFor([&] { return accepted.size() > before || !fixture.messages.isEmpty(); }, 200);
+                login.setProperty("acceptedNow", accepted.size() > before);
+            }, [&] { return login.property("acceptedNow").toBool(); }, [&] { return login.Busy(); });
+        } else if (is("login version check")) {
+            // A newer version is offered; the question is declined.
+            service_->Execute("INSERT OR REPLACE INTO versions VALUES ('56', '9.99', '修复打印', 0);");
+            const QString updater = fixture.Folder().FilePath(QStringLiteral("Upgrader"));
+            writeFile(updater, "#!/bin/sh\nexit 0\n", true);
+            fixture.answer = 2;
+            // The check asks the deployment's own service.
+            Settings().Deploy.service.host = service_->BaseUrl();
+            bool busyNow = false;
+            both([&] {
+                TF_login login(fixture.Folder());
+                login.show();
+                settle([&] { return !login.Busy(); });
+                busyNow = login.Busy();
+            }, [&] { return lastSaid(QStringLiteral("检测到当前程序有新的版本，是否更新？")); }, [&] { return busyNow; });
+            QFile::remove(updater);
+            service_->Execute("INSERT OR REPLACE INTO versions VALUES ('56', '1.00.27', '', 0);");
+        } else if (is("update check") || is("update download")) {
+            const QString base = QString::fromStdString(service_->BaseUrl());
+            service_->SetUpdate("2.0", std::string(64 * 1024, 'p'));
+            updater::StartEnd end = updater::StartEnd::Done;
+            both([&] {
+                updaterFolder_ = std::make_unique<QTemporaryDir>();
+                const QDir folder(updaterFolder_->path());
+                writeFile(folder.filePath(QStringLiteral("Upgrader.ini")),
+                          QStringLiteral("DownloadURL=%1/update/package.php\r\nExe=restarted.sh\r\nSave=update.pkg\r\n"
+                                         "Version=1.10\r\nVersionURL=%1/update/version.php\r\n")
+                              .arg(base)
+                              .toUtf8());
+                writeFile(folder.filePath(QStringLiteral("rar.sh")), "cp update.pkg installed.pkg\n");
+                writeFile(folder.filePath(QStringLiteral("restarted.sh")), "#!/bin/sh\nexit 0\n", true);
+                updater::UpgraderStart start(updaterFolder_->path());
+                end = start.Run();
+            }, [&] { return QFile::exists(QDir(updaterFolder_->path()).filePath(QStringLiteral("installed.pkg"))); },
+                 [] { return false; });
+            Q_UNUSED(end);
+        }
+        return r;
+    }
+
+    void closeWindows() {
+        main_.reset();
+        updaterFolder_.reset();
+    }
+#endif
+
+private slots:
+    void initTestCase() {
+        const QString problem = fixture.Start();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        service_ = &fixture.Service();
+#if TOVAN_FAULT_GROUP != 1
+        InstallMessageBoxForNotices();   // the login window's notices
+        updater::SetMessageObserver([this](const updater::UpgraderMessage &message) -> std::optional<bool> {
+            otherMessages_ << message.text;
+            return message.buttons == updater::MessageButtons::Ok;   // never a retry
+        });
+#endif
+    }
+
+    void cleanupTestCase() {
+#if TOVAN_FAULT_GROUP != 1
+        updater::SetMessageObserver({});
+#endif
+    }
+
+    void init() {
+        fixture.Reset();
+        SetTransportTimeoutMs(kSilenceMs);
+    }
+
+    void cleanup() {
+        service_->ClearFaults();
+        // A delayed answer is still being written: the next cell starts when the service is quiet.
+        if (delayed_.isValid() && delayed_.elapsed() < kDelayMs + 200)
+            QTest::qWait(int(kDelayMs + 200 - delayed_.elapsed()));
+        delayed_.invalidate();
+        pending_.reset();
+        closeWindows();
+        SetTransportTimeoutMs(kDefaultTransportTimeoutMs);
+    }
+
+    void cell_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<Kind>("fault");
+        for (const Request &r : kRequests)
+            for (const auto &[name, kind] : kFaults)
+                QTest::addRow("%s, %s", r.name, name) << QString::fromLatin1(r.name) << QByteArray(r.path) << kind;
+    }
+
+    void cell() {
+        QFETCH(QString, request);
+        QFETCH(QByteArray, path);
+        QFETCH(Kind, fault);
+        // Until cleared: the transport sends a request again once when its connection closes
+        // before any answer.
+        pending_ = Fault{path.toStdString(), fault, 0, kDelayMs, 500};
+        hung_ = false;
+        const Run r = run(request);
+        QVERIFY2(!pending_, "the request was never made");
+        QVERIFY2(!hung_, "a window never ended its request");
+
+        const Expectation expected = Expected(request, fault);
+        const QString seen = r.failed.shown.join(QLatin1Char('|'));
+        QVERIFY2(r.failed.succeeded == expected.success, qPrintable(seen));
+        if (expected.success) {
+            QVERIFY2(r.failed.shown.size() <= 1, qPrintable(seen));
+        } else if (expected.message.isEmpty()) {
+            QVERIFY2(r.failed.shown.isEmpty(), qPrintable(seen));
+        } else {
+            QVERIFY2(!r.failed.shown.isEmpty() && r.failed.shown.first().startsWith(expected.message), qPrintable(seen));
+        }
+        if (!expected.success) QCOMPARE(r.failed.receipts, 0);
+        if (!r.state.empty() && Unseen(fault)) QCOMPARE(r.afterFailed, r.before);
+        QVERIFY(!r.busyAfter);
+        // The same window takes the next request, which goes through; where the service had
+        // already done what the failed request asked, it says so.
+        if (expected.success) return;
+        const bool done = !Unseen(fault) && !r.next.shown.isEmpty() && AlreadyDone(request, r.next.shown.last());
+        QVERIFY2(r.next.succeeded || done, qPrintable(r.next.shown.join(QLatin1Char('|'))));
+    }
+};
+
+QTEST_MAIN(TestPageFaultMatrix)
+#include "TestPageFaultMatrix.moc"
