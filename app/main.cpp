@@ -116,6 +116,11 @@ int main(int argc, char **argv) {
                              [refunds, members](const tovan::SelectedOrder &order) {
                                  refunds->RefundFromMembers(order, members->LastQueryType() == 2);
                              });
+            // Its invoice carries the payment kind chosen on the transactions page, as a listed order's does.
+            QObject::connect(members, &tovan::MemberPage::InvoiceRequested, cashier,
+                             [cashier, transactions](const tovan::SelectedOrder &order) {
+                                 cashier->Invoices().OpenForListedOrder(order, transactions->PaymentKindShown(), false);
+                             });
         }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();

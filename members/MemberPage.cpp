@@ -109,9 +109,7 @@ void MemberPage::buildButtons() {
                             QStringLiteral("开票"), {775, 75}, &MemberPage::SpeedButton41Click);
     SPD_HYCX = button(QStringLiteral("SPD_HYCX"), QStringLiteral("会员"), 860, &MemberPage::SPD_HYCXClick);
     spd_FP2 = onPanel(Pane_FP2, QStringLiteral("Pane_FP2"), QStringLiteral("spd_FP2"), QStringLiteral("发票"),
-                      {945, 75}, nullptr);
-    // The invoice button joins with the invoice QR window.
-    spd_FP2->setEnabled(false);
+                      {945, 75}, &MemberPage::spd_FP2Click);
     SpeedButton40 = onPanel(Pan_HYCZ2, QStringLiteral("Pan_HYCZ2"), QStringLiteral("SpeedButton40"),
                             QStringLiteral("会员充值"), {955, 15}, &MemberPage::SPD_HYCZClick, 70);
     SpeedButton39 = onPanel(Pan_CZZF2, QStringLiteral("Pan_CZZF2"), QStringLiteral("SpeedButton39"),
@@ -331,6 +329,16 @@ void MemberPage::spd_BDClick() {
 }
 
 void MemberPage::spdhy_TKClick() { emit RefundRequested(selected_); }
+
+// Only stored-value consumption is invoiced from this page; the order's own checks follow in the
+// invoice window's opener.
+void MemberPage::spd_FP2Click() {
+    if (RadioVIP->ItemIndex() != 0) {
+        notify(QStringLiteral("请选择需要储值消费的订单！！"), 1);
+        return;
+    }
+    emit InvoiceRequested(selected_);
+}
 
 // --- the member windows ---
 

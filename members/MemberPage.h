@@ -61,6 +61,8 @@ public:
 signals:
     // The refund button: the order selected in the list.
     void RefundRequested(const tovan::SelectedOrder &order);
+    // The invoice button on the stored-value list: the order selected in it.
+    void InvoiceRequested(const tovan::SelectedOrder &order);
 
 public slots:
     void RadioVIPClick();
@@ -72,6 +74,7 @@ public slots:
     void CXGrid1DblClick();
     void spd_BDClick();
     void spdhy_TKClick();
+    void spd_FP2Click();
     void SPD_CZZFClick();
     void SPD_HYCZClick();
     void SpeedButton24Click();

@@ -355,13 +355,16 @@ void TransactionsPage::StringGrid1Click() {
 
 void TransactionsPage::SpeedButton54Click() { emit RefundRequested(selected_, LastQueryTypeIndex()); }
 
+QString TransactionsPage::PaymentKindShown() const {
+    const int index = Radio_ZF->ItemIndex();
+    return index >= 0 && index < Radio_ZF->Items().size() ? Radio_ZF->Items()[index] : QString();
+}
+
 void TransactionsPage::spd_FPClick() {
     const int listed = LastQueryTypeIndex();
     const bool points = host_.Folder().Has(QStringLiteral("JF.kvx")) && listed >= 0 &&
                         ListChoice(listed).paymentTypeId == QStringLiteral("2");
-    const int index = Radio_ZF->ItemIndex();
-    const QString kind = index >= 0 && index < Radio_ZF->Items().size() ? Radio_ZF->Items()[index] : QString();
-    emit InvoiceRequested(selected_, kind, points);
+    emit InvoiceRequested(selected_, PaymentKindShown(), points);
 }
 
 void TransactionsPage::spd_JBDClick() {

@@ -29,6 +29,8 @@ public:
     // The payment type index of the last list query (0 现金, 1 微信, 2 支付宝, 3 the fourth
     // item); -1 before the first.
     int LastQueryTypeIndex() const;
+    // The payment type chosen in `Radio_ZF`, the payment kind an invoice of a listed order carries.
+    QString PaymentKindShown() const;
     // The handover window, made at the first handover and kept; null before.
     TF_JBD *Handover() const { return handover_.get(); }
 

@@ -341,6 +341,23 @@ private slots:
         QVERIFY(page_->SPD_CZZF->isVisibleTo(page_));
     }
 
+    // 发票 invoices only stored-value consumption; the order's own checks are the invoice window's.
+    void invoiceHandsOnlyStoredValueOrdersOn() {
+        QSignalSpy invoices(page_, &MemberPage::InvoiceRequested);
+        page_->RadioVIP->SetItemIndex(3);
+        page_->RadioVIPClick();
+        page_->spd_FP2->click();
+        QCOMPARE(lastMessage(), QStringLiteral("请选择需要储值消费的订单！！"));
+        QCOMPARE(invoices.size(), 0);
+        page_->RadioVIP->SetItemIndex(0);
+        page_->RadioVIPClick();
+        list(0);
+        QVERIFY(select(QStringLiteral("88880001KDEMO0001")));
+        page_->spd_FP2->click();
+        QCOMPARE(invoices.size(), 1);
+        QCOMPARE(invoices[0][0].value<SelectedOrder>().number, QStringLiteral("88880001KDEMO0001"));
+    }
+
     void buttonsOpenTheirWindows() {
         fixture.Touch(QStringLiteral("SGJF.kvx"));
         useEdition(49);
