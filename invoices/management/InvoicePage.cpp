@@ -358,8 +358,8 @@ void InvoicePage::spd_FPXZClick() {
         const QString path = ChosenPdfName(chosen);
         if (!QFile::exists(path) || ask(kReplaceQuestion)) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool done = DownloadToFile(
-                DownloadUrl(target().invoiceHost, Session().companyid, selected_.order), path);
+            const bool done =
+                DownloadToFile(DownloadUrl(target().invoiceHost, Session().companyid, selected_.order), path, kPdfSignature);
             QApplication::restoreOverrideCursor();
             notify(done ? QStringLiteral("文件下载成功！") : QStringLiteral("文件下载失败！"));
         }
@@ -379,7 +379,7 @@ void InvoicePage::spd_FPQBXZClick() {
             if (selected_.order.isEmpty() || selected_.type != kBlue) continue;
             // Written into a file beside it first, the old one replaced only by a whole download.
             const bool done = DownloadToFile(DownloadUrl(target().invoiceHost, Session().companyid, selected_.order),
-                                             PdfPathIn(folder, selected_.order));
+                                             PdfPathIn(folder, selected_.order), kPdfSignature);
             ++(done ? successes : failures);
         }
         QApplication::restoreOverrideCursor();

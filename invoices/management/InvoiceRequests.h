@@ -15,6 +15,8 @@ namespace tovan::invoices {
 inline constexpr int kInvoiceList = 10;
 inline constexpr int kInvoiceSearch = 11;
 inline constexpr int kInvoiceRequestTimeout = 120;
+// The start of a PDF: a download without it is an error page, not the invoice.
+inline constexpr char kPdfSignature[] = "%PDF-";
 
 // The background request of kind 10 or 11: `fkfsbill` with the range, the order type as
 // bill_type, the payment-type id ("fp" or the search key) and the flag (the order type or the

@@ -7,19 +7,33 @@
 
 namespace tovan {
 
-bool DownloadToFile(const QString &url, const QString &path) {
+namespace {
+
+constexpr qsizetype kSignatureWithin = 1024;
+
+}  // namespace
+
+QString WrongContentText() { return QStringLiteral("下载的文件内容有误"); }
+
+bool DownloadToFile(const QString &url, const QString &path, QByteArrayView signature) {
     // The bytes go into a file beside the old one, which takes its place only once the reply is whole.
     QSaveFile file(path);
     QString error;
     if (file.open(QIODevice::WriteOnly)) {
+        QByteArray head;
         ExchangeRequest request = ExchangeRequest::Get(url);
-        request.sink.write = [&file](QByteArrayView bytes) {
+        request.sink.write = [&file, &head](QByteArrayView bytes) {
+            if (head.size() < kSignatureWithin) head += bytes.first(std::min(bytes.size(), kSignatureWithin - head.size()));
             return file.write(bytes.data(), bytes.size()) == bytes.size();
         };
         const ExchangeResult result = BlockingExchange().Send(request);
-        if (result.ok && file.commit())
+        const bool recognised = signature.isEmpty() || head.contains(signature);
+        if (result.ok && recognised && file.commit())
             return true;
-        error = result.ok || file.error() != QFileDevice::NoError ? file.errorString() : result.error;
+        if (!result.ok)
+            error = file.error() != QFileDevice::NoError ? file.errorString() : result.error;
+        else
+            error = recognised ? file.errorString() : WrongContentText();
         file.cancelWriting();
     } else {
         error = file.errorString();

@@ -326,6 +326,20 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("package-bytes\0\x01", 15));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("update.bin")});
+        file.close();
+
+        // A whole answer without the file's signature in its first kilobyte is no download either;
+        // one with a few bytes before the signature is.
+        notices.clear();
+        QVERIFY(!DownloadToFile(base_ + "/update/package.php", path, "%PDF-"));
+        QCOMPARE(notices, QStringList{QStringLiteral("下载失败:") + WrongContentText()});
+        service_->SetUpdate("9.9.9", "\xEF\xBB\xBF%PDF-1.4 body");
+        QVERIFY(DownloadToFile(base_ + "/update/package.php", path, "%PDF-"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF%PDF-1.4 body"));
+        file.close();
+        service_->SetUpdate("9.9.9", std::string(1100, ' ') + "%PDF-");
+        QVERIFY(!DownloadToFile(base_ + "/update/package.php", path, "%PDF-"));
     }
 
     // A download's body goes to its sink as it arrives, with the length the reply announced; the

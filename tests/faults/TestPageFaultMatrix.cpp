@@ -2,8 +2,8 @@
 // page) against every fault of the counterpart: each cell ends in its window's own message, with
 // no crash, hang or false success (no receipt, no success text, nothing stored at the service where
 // the service never saw the request), and the same window takes a following request at once.
-// One source, two executables: the pages (group 1) and the member windows, login and updater
-// (group 2), so that the two halves run side by side. The invoice requests join as they land.
+// One source, three executables that run side by side: the pages (group 1), the member windows,
+// login and updater (group 2), and the invoice QR and the invoice page (group 3).
 #include "cashier/MainProgress.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
@@ -20,6 +20,16 @@
 #if TOVAN_FAULT_GROUP == 1
 #include "settings/PasswordPage.h"
 #include "transactions/TransactionsPage.h"
+#elif TOVAN_FAULT_GROUP == 3
+#include "invoices/management/InvoicePage.h"
+#include "invoices/qr/InvoiceQrWindows.h"
+#include "invoices/qr/TF_QRKP.h"
+#include "request/exchange/DownloadToFile.h"
+#include "session/TF_INPUTBOX.h"
+
+#include <QFileDialog>
+#include <QPdfDocument>
+#include <QTemporaryDir>
 #else
 #include "members/Tf_SMJF.h"
 #include "members/Tf_SMKK.h"
@@ -74,6 +84,18 @@ const Request kRequests[] = {
     {"Alipay refund", "/AliPay/f2fpay/alirefund.php"},
     {"refund time service", "/time.php"},
     {"password change", "/Zfmod/zfmod/loginusers.php"},
+};
+#elif TOVAN_FAULT_GROUP == 3
+const Request kRequests[] = {
+    {"invoice QR registration", "/invoice/fp/FPprint.php"},
+    {"invoice list", "/Zfmod/zfmod/fkfsbill.php"},
+    {"invoice search", "/Zfmod/zfmod/fkfsbill.php"},
+    {"red reversal", "/invoice/fp/api/"},
+    {"invoice push", "/WxFoods/zfmod/sendfpB.php"},
+    {"invoice extension", "/invoice/fp/FPdelay.php"},
+    {"invoice e-mail", "/invoice/fp/FPemail.php"},
+    {"invoice download", "/invoice/fp/downfpget.php"},
+    {"invoice view", "/invoice/fp/api/getpdf.php"},
 };
 #else
 const Request kRequests[] = {
@@ -143,6 +165,32 @@ Expectation Expected(const QString &request, Kind fault) {
     if (is("update download"))
         return {Transport(fault) ? QStringLiteral("下载失败，是否重试") : QStringLiteral("升级包校验失败，已删除，未安装")};
     if (fault == Kind::Bom) return {{}, true};
+#if TOVAN_FAULT_GROUP == 3
+    // A download refuses what is no PDF; the viewer cannot open it.
+    if (is("invoice download"))
+        return {QStringLiteral("下载失败:") + (Transport(fault) ? TransportText(fault) : WrongContentText())};
+    if (is("invoice view"))
+        return {Transport(fault) ? QStringLiteral("下载失败:") + TransportText(fault) : QStringLiteral("发票文件无法打开")};
+    // The confirmation dialog follows no redirect: the redirect's empty answer is no reply.
+    if (is("invoice QR registration")) {
+        if (Transport(fault) && fault != Kind::RedirectLoop) return {TransportText(fault)};
+        return {fault == Kind::Garbage ? kNoReplyData : QString(kInvoiceNoReply)};
+    }
+    // The list and the search run under the main window's request progress; an answer that is no
+    // list leaves the grid empty without a word.
+    if (is("invoice list") || is("invoice search")) {
+        if (fault == Kind::Delay) return {kRequestTimedOut};
+        if (Transport(fault)) return {kNetFailed + TransportText(fault)};
+        if (fault == Kind::EmptyBody) return {QStringLiteral("没有查询数据！")};
+        return {};
+    }
+    // The record dialogs end an empty answer without a further message.
+    if (is("red reversal") || is("invoice push") || is("invoice extension") || is("invoice e-mail")) {
+        if (Transport(fault)) return {TransportText(fault)};
+        if (fault == Kind::EmptyBody) return {};
+        return {QStringLiteral("获取不到响应数据")};
+    }
+#endif
     if (is("update check")) return {QStringLiteral("当前版本为最新版本！")};
     if (is("login version check")) {
         // An answer that is no version reply is passed over silently; a failed request is told.
@@ -195,6 +243,8 @@ bool AlreadyDone(const QString &request, const QString &message) {
     if (request == QLatin1String("handover save")) return message == QStringLiteral("该班次已经交班，请勿重复提交");
     if (request == QLatin1String("WeChat refund") || request == QLatin1String("Alipay refund"))
         return message.startsWith(QStringLiteral("退款失败，错误信息:"));
+    if (request == QLatin1String("red reversal")) return message.startsWith(QStringLiteral("订单红冲失败!"));
+    if (request == QLatin1String("invoice extension")) return message.startsWith(QStringLiteral("订单发票延期失败!"));
     return false;
 }
 
@@ -439,6 +489,157 @@ class TestPageFaultMatrix : public QObject {
         desk_.reset();
         main_.reset();
     }
+#elif TOVAN_FAULT_GROUP == 3
+    invoices::InvoicePage *page_ = nullptr;   // owned by the main window
+    QTemporaryDir downloads_;
+    int orders_ = 0;
+
+    // An invoice record stored at the service, printed today in the state `rsta`.
+    QString record(const char *rsta) {
+        const QString ddh = QStringLiteral("FM%1").arg(++orders_, 9, 10, QLatin1Char('0'));
+        const QString time = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("101500");
+        service_->Execute(QStringLiteral("INSERT INTO invoices (ddh, companyid, shopid, amount_fen, fkfs, rsta, dpsj, "
+                                         "time_end) VALUES ('%1','8888','0001',3200,'微信','%2','%3','%3')")
+                              .arg(ddh, QLatin1String(rsta), time)
+                              .toStdString());
+        return ddh;
+    }
+
+    bool busy() const { return main_->Busy() || main_->Exchange().IsOpen(); }
+
+    // The grid row that shows the order in `column`, or -1.
+    static int listed(TExtStringGrid &grid, int column, const QString &ddh) {
+        for (int row = 1; row < grid.RowCount(); ++row)
+            if (grid.Cells(column, row) == ddh) return row;
+        return -1;
+    }
+
+    // 查询 of today (the service's own records of today included), with the record of `ddh`
+    // selected.
+    void list(const QString &ddh) {
+        page_->Radio_FP->SetItemIndex(0);
+        page_->Radio_FPClick();
+        page_->Date_FP1->setDate(QDate::currentDate());
+        page_->spd_FPCXClick();
+        settledMain();
+        const int row = listed(*page_->FPGrid1, 2, ddh);
+        if (row < 0) return;
+        page_->FPGrid1->SetRow(row);
+        page_->FPGrid1Click();
+    }
+
+    // The modal window of type D that is active now, if any.
+    template <typename D>
+    static D *active() { return qobject_cast<D *>(QApplication::activeModalWidget()); }
+
+    Run run(const QString &request) {
+        Run r;
+        const auto is = [&request](const char *name) { return request == QLatin1String(name); };
+        const std::string base = service_->BaseUrl();
+        Settings().Deploy.service.invoiceHost = base;
+        Settings().InvoiceQrMode = QStringLiteral("2");
+        Settings().InvoicePage = QString::fromStdString(base) + QStringLiteral("/invoice/fp/gotoFP.php");
+        openMain();
+        page_ = new invoices::InvoicePage(*main_);
+        main_->AddPage(page_);
+        main_->FormActivate();
+        main_->SPD_FPDDClick();
+        const auto both = [&](const std::function<void()> &press, const std::function<bool()> &ok) {
+            if (!r.state.empty()) r.before = stored(r.state);
+            inject();
+            r.failed = attempt(press, ok);
+            service_->ClearFaults();
+            if (!r.state.empty()) r.afterFailed = stored(r.state);
+            r.busyAfter = busy();
+            r.next = attempt(press, ok);
+            r.busyAfter = r.busyAfter || busy();
+        };
+        const auto stateOf = [](const QString &ddh) {
+            return "SELECT rsta || '/' || IFNULL(email, '') FROM invoices WHERE ddh = '" + ddh.toStdString() + "'";
+        };
+        if (is("invoice QR registration")) {
+            TF_QRKP &dialog = TillFixture::Till(*main_).Invoices().Confirm();
+            r.state = "SELECT COUNT(*) FROM invoices";
+            both([&] {
+                dialog.Prepare(QStringLiteral("FQ%1").arg(++orders_), QStringLiteral("3.20"), QStringLiteral("现金"));
+                dialog.ShowOnTop();
+                dialog.SpeedButton1->click();
+            }, [&] { return receipts_ == 1 && !dialog.isVisible(); });
+            dialog.close();
+        } else if (is("invoice list") || is("invoice search")) {
+            const QString ddh = record("3");
+            both([&] {
+                if (is("invoice list")) {
+                    list(ddh);
+                    return;
+                }
+                page_->Edit_DH->setText(ddh);
+                page_->spd_FPJSClick();
+                settledMain();
+            }, [&] {
+                TExtStringGrid &grid = is("invoice list") ? *page_->FPGrid1 : *page_->FPGrid3;
+                return fixture.messages.isEmpty() && listed(grid, is("invoice list") ? 2 : 1, ddh) > 0;
+            });
+        } else if (is("invoice download") || is("invoice view")) {
+            const QString ddh = record("3");
+            list(ddh);
+            const QString chosen = QDir(downloads_.path()).filePath(QStringLiteral("invoice.pdf"));
+            bool shown = false;
+            both([&] {
+                QFile::remove(chosen);
+                if (is("invoice download")) {
+                    onModal([] { return active<QFileDialog>(); }, [&] {
+                        active<QFileDialog>()->selectFile(chosen);
+                        static_cast<QDialog *>(active<QFileDialog>())->accept();
+                    }, [] { active<QFileDialog>()->reject(); }, [this] { page_->spd_FPXZClick(); });
+                    return;
+                }
+                shown = onModal([this]() -> QWidget * { return page_->Viewer(); }, [&] {
+                    shown = page_->Viewer()->Document()->pageCount() == 1;
+                }, [this] { page_->Viewer()->btn_close->click(); }, [this] { page_->spd_FPCKClick(); });
+            }, [&] {
+                if (is("invoice view")) return shown && fixture.messages.isEmpty();
+                QFile file(chosen);
+                return lastSaid(QStringLiteral("文件下载成功！")) && file.open(QIODevice::ReadOnly) && file.read(8).contains("%PDF-");
+            });
+        } else {
+            // The record dialogs: each press opens the dialog anew and confirms it.
+            const bool reversal = is("red reversal"), email = is("invoice e-mail");
+            const QString ddh = record(reversal || email ? "3" : "5");
+            list(ddh);
+            r.state = stateOf(ddh);
+            invoices::InvoiceActionDialog *dialog = reversal ? static_cast<invoices::InvoiceActionDialog *>(page_->DDCH)
+                                                    : email  ? static_cast<invoices::InvoiceActionDialog *>(page_->emailTS)
+                                                    : is("invoice push") ? static_cast<invoices::InvoiceActionDialog *>(page_->FPTS)
+                                                                         : page_->FPYQ;
+            SetInputBoxObserver([](TF_INPUTBOX &box) {
+                box.Edit1->setText(QStringLiteral("hongchong88"));
+                box.Button1->click();
+            });
+            const QString success = reversal ? QStringLiteral("订单红冲成功!")
+                                    : email  ? QStringLiteral("邮件发送成功!")
+                                    : is("invoice push") ? QStringLiteral("订单发票推送成功!")
+                                                         : QStringLiteral("发票二维码已延期");
+            both([&] {
+                onModal([dialog]() -> QWidget * { return dialog; }, [&] {
+                    if (email) page_->emailTS->email->setText(QStringLiteral("kunde@example.cn"));
+                    dialog->spb_1->click();
+                }, [dialog] { dialog->spd_2->click(); }, [&] {
+                    if (reversal) page_->spd_FPHCClick();
+                    else if (email) page_->spd_FPYXClick();
+                    else if (is("invoice push")) page_->spd_FPTPClick();
+                    else page_->spd_FPYPClick();
+                });
+            }, [&] { return lastSaid(success) && !dialog->isVisible(); });
+            SetInputBoxObserver({});
+        }
+        return r;
+    }
+
+    void closeWindows() {
+        page_ = nullptr;
+        main_.reset();
+    }
 #else
     std::unique_ptr<QTemporaryDir> updaterFolder_;
 
@@ -600,7 +801,9 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         service_ = &fixture.Service();
 #if TOVAN_FAULT_GROUP != 1
-        InstallMessageBoxForNotices();   // the login window's notices
+        InstallMessageBoxForNotices();   // the login window's and the downloads' notices
+#endif
+#if TOVAN_FAULT_GROUP == 2
         updater::SetMessageObserver([this](const updater::UpgraderMessage &message) -> std::optional<bool> {
             otherMessages_ << message.text;
             return message.buttons == updater::MessageButtons::Ok;   // never a retry
@@ -609,7 +812,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-#if TOVAN_FAULT_GROUP != 1
+#if TOVAN_FAULT_GROUP == 2
         updater::SetMessageObserver({});
 #endif
     }
