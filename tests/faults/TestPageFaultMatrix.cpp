@@ -354,15 +354,31 @@ class TestPageFaultMatrix : public QObject {
         bool busyAfter = false;   // the window still busy after either press
     };
 
-#if TOVAN_FAULT_GROUP == 1
     // The main window as a failed request left it, when TOVAN_SCREENSHOTS names a folder.
     void keepScreenshot() {
         const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-        if (target.isEmpty() || !QTest::currentDataTag()) return;
+        if (target.isEmpty() || !QTest::currentDataTag() || !main_) return;
         QString name = QString::fromUtf8(QTest::currentDataTag());
         name.remove(QLatin1Char(',')).replace(QLatin1Char(' '), QLatin1Char('-'));
         main_->grab().save(QDir(target).filePath(QStringLiteral("fault-") + name + QStringLiteral(".png")));
     }
+
+    // Both presses of a request kind, the first with the fault; `busy` tells whether the window is
+    // still at a request.
+    void pressTwice(Run &r, const std::function<void()> &press, const std::function<bool()> &ok,
+                    const std::function<bool()> &busy) {
+        if (!r.state.empty()) r.before = stored(r.state);
+        inject();
+        r.failed = attempt(press, ok);
+        keepScreenshot();
+        service_->ClearFaults();
+        if (!r.state.empty()) r.afterFailed = stored(r.state);
+        r.busyAfter = busy();
+        r.next = attempt(press, ok);
+        r.busyAfter = r.busyAfter || busy();
+    }
+
+#if TOVAN_FAULT_GROUP == 1
 
     TransactionsPage *transactions_ = nullptr;
     PasswordPage *password_ = nullptr;
@@ -387,15 +403,7 @@ class TestPageFaultMatrix : public QObject {
         main_->SPD_TJClick();
         desk_ = std::make_unique<RefundDesk>(*main_);
         const auto both = [&](const std::function<void()> &press, const std::function<bool()> &ok) {
-            if (!r.state.empty()) r.before = stored(r.state);
-            inject();
-            r.failed = attempt(press, ok);
-            keepScreenshot();
-            service_->ClearFaults();
-            if (!r.state.empty()) r.afterFailed = stored(r.state);
-            r.busyAfter = busy();
-            r.next = attempt(press, ok);
-            r.busyAfter = r.busyAfter || busy();
+            pressTwice(r, press, ok, [this] { return busy(); });
         };
 
         if (is("list") || is("statistics") || is("synchronisation")) {
@@ -545,14 +553,7 @@ class TestPageFaultMatrix : public QObject {
         main_->FormActivate();
         main_->SPD_FPDDClick();
         const auto both = [&](const std::function<void()> &press, const std::function<bool()> &ok) {
-            if (!r.state.empty()) r.before = stored(r.state);
-            inject();
-            r.failed = attempt(press, ok);
-            service_->ClearFaults();
-            if (!r.state.empty()) r.afterFailed = stored(r.state);
-            r.busyAfter = busy();
-            r.next = attempt(press, ok);
-            r.busyAfter = r.busyAfter || busy();
+            pressTwice(r, press, ok, [this] { return busy(); });
         };
         const auto stateOf = [](const QString &ddh) {
             return "SELECT rsta || '/' || IFNULL(email, '') FROM invoices WHERE ddh = '" + ddh.toStdString() + "'";
@@ -664,16 +665,7 @@ class TestPageFaultMatrix : public QObject {
         Run r;
         const auto is = [&request](const char *name) { return request == QLatin1String(name); };
         const auto both = [&](const std::function<void()> &press, const std::function<bool()> &ok,
-                              const std::function<bool()> &busy) {
-            if (!r.state.empty()) r.before = stored(r.state);
-            inject();
-            r.failed = attempt(press, ok);
-            service_->ClearFaults();
-            if (!r.state.empty()) r.afterFailed = stored(r.state);
-            r.busyAfter = busy();
-            r.next = attempt(press, ok);
-            r.busyAfter = r.busyAfter || busy();
-        };
+                              const std::function<bool()> &busy) { pressTwice(r, press, ok, busy); };
         const char *const zhang = "o8888M000000000000001";
         if (is("member lookup") || is("card deduction") || is("recharge") || is("points")) {
             openMain();
