@@ -15,6 +15,7 @@
 #include "request/exchange/Notices.h"
 #include "settings/PasswordChange.h"
 #include "tests/orders/OrdersTestSupport.h"
+#include "tests/support/FaultCells.h"
 #include "tests/support/TillFixture.h"
 
 #if TOVAN_FAULT_GROUP == 1
@@ -55,7 +56,6 @@ using namespace tovan;
 using tovan::testing::TillFixture;
 using Fault = tovan::counterpart::Fault;
 using Kind = Fault::Kind;
-Q_DECLARE_METATYPE(tovan::counterpart::Fault::Kind)
 
 namespace {
 
@@ -66,10 +66,7 @@ constexpr int kSettleMs = 20000;
 const QString kNetFailed = QStringLiteral("网络请求失败，错误信息:");
 const QString kStatus500 = QStringLiteral("HTTP/1.1 500");
 
-struct Request {
-    const char *name;
-    const char *path;
-};
+using Request = tovan::testing::FaultRequest;
 
 #if TOVAN_FAULT_GROUP == 1
 const Request kRequests[] = {
@@ -110,17 +107,6 @@ const Request kRequests[] = {
     {"update download", "/update/package.php"},
 };
 #endif
-
-const std::pair<const char *, Kind> kFaults[] = {
-    {"delay", Kind::Delay},
-    {"reset before the body", Kind::ResetBeforeBody},
-    {"reset during the body", Kind::ResetDuringBody},
-    {"500", Kind::HttpStatus},
-    {"empty body", Kind::EmptyBody},
-    {"garbage", Kind::Garbage},
-    {"byte-order mark", Kind::Bom},
-    {"redirect loop", Kind::RedirectLoop},
-};
 
 // The faults answered before the service sees the request: nothing may be stored for them.
 bool Unseen(Kind fault) { return fault == Kind::HttpStatus || fault == Kind::RedirectLoop; }
@@ -825,14 +811,7 @@ private slots:
         SetTransportTimeoutMs(kDefaultTransportTimeoutMs);
     }
 
-    void cell_data() {
-        QTest::addColumn<QString>("request");
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<Kind>("fault");
-        for (const Request &r : kRequests)
-            for (const auto &[name, kind] : kFaults)
-                QTest::addRow("%s, %s", r.name, name) << QString::fromLatin1(r.name) << QByteArray(r.path) << kind;
-    }
+    void cell_data() { tovan::testing::AddFaultCells(kRequests); }
 
     void cell() {
         QFETCH(QString, request);

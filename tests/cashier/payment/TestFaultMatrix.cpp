@@ -12,6 +12,7 @@
 #include "cashier/till/CashierPage.h"
 #include "request/exchange/HttpSettings.h"
 #include "request/exchange/Notices.h"
+#include "tests/support/FaultCells.h"
 #include "tests/support/TillFixture.h"
 
 #include <QTest>
@@ -21,7 +22,6 @@ using namespace tovan;
 using tovan::testing::TillFixture;
 using Fault = tovan::counterpart::Fault;
 using Kind = Fault::Kind;
-Q_DECLARE_METATYPE(tovan::counterpart::Fault::Kind)
 
 namespace {
 
@@ -29,22 +29,12 @@ constexpr int kNeverMs = 24 * 3600 * 1000;
 constexpr int kSilenceMs = 1000;  // the transport's silence limit in this test
 constexpr int kDelayMs = 2000;    // a delay past every window's time-out
 
-struct Request {
-    const char *name;
-    const char *path;
-};
+using Request = tovan::testing::FaultRequest;
 
 const Request kRequests[] = {
     {"WeChat payment", "/Zfmod/zfmod/wxfkpay.php"}, {"Alipay payment", "/AliPay/f2fpay/alibarpay.php"},
     {"card payment", "/Zfmod/zfmod/getmember.php"}, {"cash payment", "/Zfmod/zfmod/fkfspay.php"},
     {"poll", "/Zfmod/zfmod/wxorderquery.php"},      {"close", "/Zfmod/zfmod/wxclose.php"},
-};
-
-const std::pair<const char *, Kind> kFaults[] = {
-    {"delay", Kind::Delay},       {"reset before the body", Kind::ResetBeforeBody},
-    {"reset during the body", Kind::ResetDuringBody}, {"500", Kind::HttpStatus},
-    {"empty body", Kind::EmptyBody}, {"garbage", Kind::Garbage},
-    {"byte-order mark", Kind::Bom}, {"redirect loop", Kind::RedirectLoop},
 };
 
 const QString kStatus500 = QStringLiteral("HTTP/1.1 500 Internal Server Error");
@@ -166,14 +156,7 @@ private slots:
         SetTransportTimeoutMs(kDefaultTransportTimeoutMs);
     }
 
-    void cell_data() {
-        QTest::addColumn<QString>("request");
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<Kind>("fault");
-        for (const Request &r : kRequests)
-            for (const auto &[name, kind] : kFaults)
-                QTest::addRow("%s, %s", r.name, name) << QString::fromLatin1(r.name) << QByteArray(r.path) << kind;
-    }
+    void cell_data() { tovan::testing::AddFaultCells(kRequests); }
 
     void cell() {
         QFETCH(QString, request);
