@@ -52,21 +52,7 @@ row=$(sqlite3 "file:$service_db?mode=ro" "SELECT total_fen || '|' || fkid FROM o
 touch "$work/before-ticket"
 xdotool mousemove --window "$prompt" "${prompt_issue_button[@]}" click 1
 
-ticket=""
-for _ in $(seq 600); do
-  while IFS= read -r -d '' candidate; do
-    size=$(pdfinfo "$candidate" 2>/dev/null | sed -n 's/^Page size: *//p') || size=""
-    [ -n "$size" ] || continue
-    ticket=$candidate page_size=$size
-    break
-  done < <(find "${pdf_folders[@]}" -maxdepth 1 -name "*$bill*.pdf" -newer "$work/before-ticket" -print0 2>/dev/null)
-  [ -n "$ticket" ] && break
-  sleep 0.1
-done
-[ -n "$ticket" ] || payment_fail "no invoice QR ticket arrived in ${pdf_folders[*]}"
-pdf="$artifacts/ticket-$bill.pdf"
-cp "$ticket" "$pdf"
-rm -f "$ticket"
+payment_receipt_pdf "*$bill*.pdf" before-ticket "ticket-$bill.pdf" "invoice QR ticket"
 payment_receipt_is_80mm || payment_fail "the ticket's page is $page_size, not 80 mm wide"
 
 state=$(sqlite3 "file:$service_db?mode=ro" "SELECT rsta || '|' || fkfs || '|' || amount_fen FROM invoices WHERE ddh = '$bill'")

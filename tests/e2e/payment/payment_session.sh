@@ -12,7 +12,8 @@
 queue=TovanPDF
 receipt_width_pt=226.77   # 80 mm
 
-# cups-pdf writes into the printing user's ~/PDF, or its spool folder for jobs it cannot map.
+# cups-pdf writes into the printing user's ~/PDF, or its spool folder for jobs it cannot map. The
+# runs find their receipts there by job name, so ctest runs one at a time (RESOURCE_LOCK).
 pdf_folders=("$HOME/PDF" /var/spool/cups-pdf/ANONYMOUS)
 
 payment_queue_installed() { lpstat -p "$queue" >/dev/null 2>&1; }
@@ -143,23 +144,25 @@ payment_screenshots() {
 }
 
 # The receipt PDF that cups-pdf wrote during this run, copied to the artifacts; sets `pdf` (the
-# copy) and `page_size` (pdfinfo's "W x H pts"). The job is named after the layout (QuickRep1,
-# the payment receipt); its text is not readable back, as the queue re-encodes the fonts. A PDF
-# still being written has no page size yet.
+# copy) and `page_size` (pdfinfo's "W x H pts"). The job is named after the layout: by default
+# QuickRep1, the payment receipt, written after $work/before-print; another print names its job
+# pattern, its marker file in $work, its copy's name and what it is. The text is not readable back,
+# as the queue re-encodes the fonts. A PDF still being written has no page size yet.
 payment_receipt_pdf() {
-  local found="" candidate size
+  local pattern=${1:-'*QuickRep1*.pdf'} marker=${2:-before-print} copy=${3:-receipt-$bill.pdf}
+  local what=${4:-payment receipt} found="" candidate size
   for _ in $(seq 600); do
     while IFS= read -r -d '' candidate; do
       size=$(pdfinfo "$candidate" 2>/dev/null | sed -n 's/^Page size: *//p') || size=""
       [ -n "$size" ] || continue
       found=$candidate page_size=$size
       break
-    done < <(find "${pdf_folders[@]}" -maxdepth 1 -name '*QuickRep1*.pdf' -newer "$work/before-print" -print0 2>/dev/null)
+    done < <(find "${pdf_folders[@]}" -maxdepth 1 -name "$pattern" -newer "$work/$marker" -print0 2>/dev/null)
     [ -n "$found" ] && break
     sleep 0.1
   done
-  [ -n "$found" ] || payment_fail "no payment receipt arrived in ${pdf_folders[*]}"
-  pdf="$artifacts/receipt-$bill.pdf"
+  [ -n "$found" ] || payment_fail "no $what arrived in ${pdf_folders[*]}"
+  pdf="$artifacts/$copy"
   cp "$found" "$pdf"
   rm -f "$found"
 }

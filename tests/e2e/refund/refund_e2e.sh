@@ -108,20 +108,7 @@ done
 [ "$state" = "REFUND|1" ] || payment_fail "the counterpart holds $bill as '$state', not refunded once"
 
 # The refund receipt on the queue: the job is named after the 80 mm refund layout.
-refund_pdf=""
-for _ in $(seq 600); do
-  while IFS= read -r -d '' candidate; do
-    size=$(pdfinfo "$candidate" 2>/dev/null | sed -n 's/^Page size: *//p') || size=""
-    [ -n "$size" ] || continue
-    refund_pdf=$candidate page_size=$size
-    break
-  done < <(find "${pdf_folders[@]}" -maxdepth 1 -name '*QuickRep_TK1*.pdf' -newer "$work/before-refund" -print0 2>/dev/null)
-  [ -n "$refund_pdf" ] && break
-  sleep 0.1
-done
-[ -n "$refund_pdf" ] || payment_fail "no refund receipt arrived in ${pdf_folders[*]}"
-cp "$refund_pdf" "$artifacts/refund-receipt-$bill.pdf"
-rm -f "$refund_pdf"
+payment_receipt_pdf '*QuickRep_TK1*.pdf' before-refund "refund-receipt-$bill.pdf" "refund receipt"
 payment_receipt_is_80mm || payment_fail "the refund receipt's page is $page_size, not 80 mm wide"
 pdftoppm -png -r 100 -singlefile "$artifacts/refund-receipt-$bill.pdf" "$artifacts/refund-receipt" ||
   payment_fail "the refund receipt does not render"
