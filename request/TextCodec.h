@@ -14,6 +14,11 @@ std::string Utf8ToGbk(std::string_view utf8);
 
 bool IsValidUtf8(std::string_view text);
 
+// The UTF-8 character at `i` (below text.size()): its length in bytes, with its code point in
+// `code`, or 0 when the bytes there form no character (a stray or missing continuation byte, an
+// overlong form, a surrogate, beyond U+10FFFF, or cut short by the end).
+size_t Utf8CharAt(std::string_view text, size_t i, unsigned int &code);
+
 // Reply bytes taken as text: a leading UTF-8 byte-order mark is dropped; valid UTF-8 stays
 // as it is, anything else is decoded as GBK.
 std::string ReplyBytesToUtf8(std::string_view bytes);

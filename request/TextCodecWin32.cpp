@@ -63,32 +63,8 @@ std::string WideToMultiByte(const std::wstring &wide, UINT codePage, DWORD flags
 // The next UTF-8 character at `i` as a code point; a broken one gives nothing and is
 // skipped whole (its lead byte and the continuation bytes after it), as iconv's callers do.
 bool NextCodePoint(std::string_view text, size_t &i, unsigned int &code) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t extra = 0;
-    if (c < 0x80) {
-        code = c;
-    } else if ((c & 0xE0) == 0xC0) {
-        extra = 1;
-        code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3;
-        code = c & 0x07;
-    } else {
-        extra = SIZE_MAX;
-    }
-    bool valid = extra != SIZE_MAX && i + extra < text.size();
-    for (size_t k = 1; valid && k <= extra; ++k) {
-        const unsigned char d = static_cast<unsigned char>(text[i + k]);
-        valid = (d & 0xC0) == 0x80;
-        code = (code << 6) | (d & 0x3F);
-    }
-    const unsigned int minimum[] = {0, 0x80, 0x800, 0x10000};
-    valid = valid && code >= minimum[extra] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    if (valid) {
-        i += extra + 1;
+    if (const size_t length = Utf8CharAt(text, i, code)) {
+        i += length;
         return true;
     }
     ++i;
