@@ -49,16 +49,20 @@ inline QString WithIdeographs(const QString &text) {
     return out;
 }
 
-// Prints `report` to a PDF in `dir` and gives back the text that pdftotext reads from it
-// (with its layout, so one printed line is one text line).
-inline QString PdfText(Report &report, const QTemporaryDir &dir, const QString &stem) {
-    const QString pdf = dir.filePath(stem + QStringLiteral(".pdf"));
-    const QString error = WriteReportPdf(report, pdf);
-    if (!error.isEmpty()) return QStringLiteral("PDF ERROR ") + error;
+// The text pdftotext reads from a PDF (with its layout, so one printed line is one text line).
+inline QString PdfFileText(const QString &pdf) {
     QProcess tool;
     tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (!tool.waitForFinished(30000)) return QStringLiteral("pdftotext did not finish");
     return WithIdeographs(QString::fromUtf8(tool.readAllStandardOutput()));
+}
+
+// Prints `report` to a PDF in `dir` and gives back its text.
+inline QString PdfText(Report &report, const QTemporaryDir &dir, const QString &stem) {
+    const QString pdf = dir.filePath(stem + QStringLiteral(".pdf"));
+    const QString error = WriteReportPdf(report, pdf);
+    if (!error.isEmpty()) return QStringLiteral("PDF ERROR ") + error;
+    return PdfFileText(pdf);
 }
 
 // pdfinfo's "Page size:" value in points, e.g. "226.49 x 391.46 pts".

@@ -32,13 +32,6 @@ void screenshot(QWidget &window, const QString &name) {
     if (!folder.isEmpty()) window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-QString pdfText(const QString &path) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!tool.waitForFinished(30000)) return QStringLiteral("pdftotext did not finish");
-    return test::WithIdeographs(QString::fromUtf8(tool.readAllStandardOutput()));
-}
-
 }  // namespace
 
 class TestBenefitRedemption : public QObject {
@@ -139,7 +132,7 @@ private slots:
             QFile::remove(QDir(folder).filePath(QStringLiteral("QuickRep_DH.pdf")));
             QFile::copy(fixture.pdfs[0], QDir(folder).filePath(QStringLiteral("QuickRep_DH.pdf")));
         }
-        const QString text = pdfText(fixture.pdfs[0]);
+        const QString text = tovan::test::PdfFileText(fixture.pdfs[0]);
         for (const QString &expected : {QStringLiteral("权益核销凭证"), QStringLiteral("QY20261218001"),
                                         QStringLiteral("免费招牌奶茶一杯"), fixture.LoggedIn().shopname})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));

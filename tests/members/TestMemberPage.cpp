@@ -49,13 +49,6 @@ void keepPdf(const QString &path, const QString &name) {
     }
 }
 
-QString pdfText(const QString &path) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!tool.waitForFinished(30000)) return QStringLiteral("pdftotext did not finish");
-    return test::WithIdeographs(QString::fromUtf8(tool.readAllStandardOutput()));
-}
-
 // The titles of the shown columns, in order.
 QStringList shownTitles(const TExtStringGrid &grid) {
     QStringList titles;
@@ -293,7 +286,7 @@ private slots:
         QVERIFY2(fixture.messages.isEmpty(), qPrintable(lastMessage()));
         QCOMPARE(fixture.pdfs.size(), 1);
         keepPdf(fixture.pdfs[0], QStringLiteral("reprint-type%1").arg(type));
-        const QString text = pdfText(fixture.pdfs[0]);
+        const QString text = tovan::test::PdfFileText(fixture.pdfs[0]);
         for (const QString &expected : printed)
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
         // The reprint title is for that one print.

@@ -41,13 +41,6 @@ void keepPdf(const QString &path, const QString &name) {
     if (!folder.isEmpty()) QFile::copy(path, QDir(folder).filePath(name + QStringLiteral(".pdf")));
 }
 
-QString pdfText(const QString &path) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!tool.waitForFinished(30000)) return QStringLiteral("pdftotext did not finish");
-    return test::WithIdeographs(QString::fromUtf8(tool.readAllStandardOutput()));
-}
-
 }  // namespace
 
 class TestMemberWindows : public QObject {
@@ -298,7 +291,7 @@ private slots:
         // Two copies of the receipt, as the copies setting says.
         QCOMPARE(fixture.pdfs.size(), 2);
         keepPdf(fixture.pdfs[0], QStringLiteral("QuickRep_CZ"));
-        const QString text = pdfText(fixture.pdfs[0]);
+        const QString text = tovan::test::PdfFileText(fixture.pdfs[0]);
         const QString previous = QString::number(before / 100);
         for (const QString &expected :
              {QStringLiteral("充值小票"), QStringLiteral("充值单号:"), order, QStringLiteral("13700137000"),

@@ -43,13 +43,7 @@ inline QString PayAlipay(const QString &code, const QString &yuan) {
     return bill;
 }
 
-// The text pdftotext reads from a PDF the printing system wrote.
-inline QString PdfFileText(const QString &pdf) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!tool.waitForFinished(30000)) return QStringLiteral("pdftotext did not finish");
-    return test::WithIdeographs(QString::fromUtf8(tool.readAllStandardOutput()));
-}
+using test::PdfFileText;
 
 // Keeps a PNG of the PDF's first page beside it when TOVAN_KEEP_PNG names a folder (to look at).
 inline void KeepPng(const QString &pdf, const QString &name) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include "cashier/payment/PaymentJournal.h"
 #include "cashier/printing/ReportPrinter.h"
@@ -93,6 +94,20 @@ std::unique_ptr<TF_MAIN> TillFixture::OpenMainWindow(TF_MAIN::Hooks hooks) {
 }
 
 CashierPage &TillFixture::Till(TF_MAIN &main) { return static_cast<CashierPage &>(*main.Page(QStringLiteral("pl1"))); }
+
+void TillFixture::Pay(TF_MAIN &main, const QString &way, const QString &amount) {
+    CashierPage &till = Till(main);
+    till.Edit1->setText(amount);
+    if (way == QStringLiteral("cash")) {
+        till.spd_fkfs1->click();
+    } else if (way == QStringLiteral("card")) {
+        till.spd_fkfs2->click();
+    } else {
+        till.Edit2->setText(way == QStringLiteral("wechat") ? QStringLiteral("134567890123456780")
+                                                            : QStringLiteral("280000000000000010"));
+        QTest::keyClick(till.Edit2, Qt::Key_Return);
+    }
+}
 
 void TillFixture::PrintToPdf(TF_MAIN &main) {
     main.Layouts().SetOutput([this](Report &report, const QString &) {

@@ -43,6 +43,8 @@ public:
     // The main window with its pages, shown and activated as after a login.
     std::unique_ptr<TF_MAIN> OpenMainWindow(TF_MAIN::Hooks hooks = {});
     static CashierPage &Till(TF_MAIN &main);
+    // A payment keyed on the cashier page: "cash", "card", or a code of "wechat" or "alipay".
+    static void Pay(TF_MAIN &main, const QString &way, const QString &amount);
     // Printed layouts become PDF files in the test's folder, listed in `pdfs`.
     void PrintToPdf(TF_MAIN &main);
 

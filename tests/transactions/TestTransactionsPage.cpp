@@ -47,17 +47,7 @@ class TestTransactionsPage : public QObject {
 
     // A payment on the cashier page; the bill number the service stored for it.
     QString pay(const QString &way, const QString &amount) {
-        CashierPage &till = TillFixture::Till(*main_);
-        till.Edit1->setText(amount);
-        if (way == QStringLiteral("cash")) {
-            till.spd_fkfs1->click();
-        } else if (way == QStringLiteral("card")) {
-            till.spd_fkfs2->click();
-        } else {
-            till.Edit2->setText(way == QStringLiteral("wechat") ? QStringLiteral("134567890123456780")
-                                                                : QStringLiteral("280000000000000010"));
-            QTest::keyClick(till.Edit2, Qt::Key_Return);
-        }
+        TillFixture::Pay(*main_, way, amount);
         return q(fixture.Service().QueryValue("SELECT bill FROM orders WHERE rowid = (SELECT MAX(rowid) FROM orders)"));
     }
 

@@ -25,13 +25,6 @@ namespace {
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
 
-QString pdfText(const QString &path) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    tool.waitForFinished(30000);
-    return tovan::test::WithIdeographs(QString::fromUtf8(tool.readAllStandardOutput()));
-}
-
 // What the handover window showed when it opened, and what its save progress said.
 struct Shown {
     std::map<QString, QString> labels;
@@ -58,20 +51,6 @@ class TestHandover : public QObject {
         main_->AddPage(page_);
         main_->FormActivate();
         main_->SPD_TJClick();
-    }
-
-    void pay(const QString &way, const QString &amount) {
-        CashierPage &till = TillFixture::Till(*main_);
-        till.Edit1->setText(amount);
-        if (way == QStringLiteral("cash")) {
-            till.spd_fkfs1->click();
-        } else if (way == QStringLiteral("card")) {
-            till.spd_fkfs2->click();
-        } else {
-            till.Edit2->setText(way == QStringLiteral("wechat") ? QStringLiteral("134567890123456780")
-                                                                : QStringLiteral("280000000000000010"));
-            QTest::keyClick(till.Edit2, Qt::Key_Return);
-        }
     }
 
     // A WeChat refund of the last WeChat order, through the service's refund request.
@@ -155,12 +134,12 @@ private slots:
         fixture.Service().Execute("INSERT INTO handovers (companyid, shopid, bill_time1, bill_time2, datemain, figures, "
                                   "saved) VALUES ('8888', '0001', '20000101000000', '" + ended.toStdString() +
                                   "', '2000-01-01', '', 1)");
-        pay(QStringLiteral("wechat"), QStringLiteral("100.50"));
-        pay(QStringLiteral("wechat"), QStringLiteral("20"));
+        TillFixture::Pay(*main_, QStringLiteral("wechat"), QStringLiteral("100.50"));
+        TillFixture::Pay(*main_, QStringLiteral("wechat"), QStringLiteral("20"));
         refundLastWeChatOrder(QStringLiteral("20"));
-        pay(QStringLiteral("alipay"), QStringLiteral("30.25"));
-        pay(QStringLiteral("cash"), QStringLiteral("12"));
-        pay(QStringLiteral("card"), QStringLiteral("0.1"));
+        TillFixture::Pay(*main_, QStringLiteral("alipay"), QStringLiteral("30.25"));
+        TillFixture::Pay(*main_, QStringLiteral("cash"), QStringLiteral("12"));
+        TillFixture::Pay(*main_, QStringLiteral("card"), QStringLiteral("0.1"));
         fixture.messages.clear();
         fixture.pdfs.clear();
 
@@ -210,7 +189,7 @@ private slots:
         QCOMPARE(fixture.pdfs.size(), 1);
         TF_JBD &w = *page_->Handover();
         QCOMPARE(w.QuickRep1->band(QStringLiteral("DetailBand1")).height, 324 + 2 * 125);
-        const QString text = pdfText(fixture.pdfs[0]);
+        const QString text = tovan::test::PdfFileText(fixture.pdfs[0]);
         for (const QString &expected :
              {QStringLiteral("交班单"), QStringLiteral("松溪茶餐厅"), QStringLiteral("班次:"), header,
               QStringLiteral("微信实收金额:"), QStringLiteral("100.5"), QStringLiteral("支付宝交易金额:"),
@@ -237,7 +216,7 @@ private slots:
         QVERIFY(!next.customRowsShown);
         QCOMPARE(fixture.pdfs.size(), 2);
         QCOMPARE(w.QuickRep58->band(QStringLiteral("DetailBand1")).height, 262);
-        const QString narrow = pdfText(fixture.pdfs[1]);
+        const QString narrow = tovan::test::PdfFileText(fixture.pdfs[1]);
         QVERIFY2(narrow.contains(QStringLiteral("微信交易笔数:")), qPrintable(narrow));
         QVERIFY(!narrow.contains(QStringLiteral("站点信息")));
         QVERIFY(!narrow.contains(QStringLiteral("现金交易金额")));
