@@ -8,6 +8,7 @@
 #include "members/Tf_YHDHHX.h"
 #include "request/Signing.h"
 #include "tests/cashier/PrintTestSupport.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 
 #include <QApplication>
@@ -26,11 +27,6 @@ using Fault = tovan::counterpart::Fault;
 namespace {
 
 constexpr int kReplyMs = 15000;
-
-void screenshot(QWidget &window, const QString &name) {
-    const QString folder = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-    if (!folder.isEmpty()) window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 }  // namespace
 
@@ -98,7 +94,7 @@ private slots:
         w.KeyBackspace->click();
         type(w, QStringLiteral("1"));
         QCOMPARE(w.Edit_CODE->text(), QStringLiteral("QY20261218001"));
-        screenshot(w, QStringLiteral("Tf_YHDHHX-typed"));
+        tovan::testing::KeepScreenshot(w, QStringLiteral("Tf_YHDHHX-typed"));
         // The keyboard's Enter queries.
         w.KeyEnter->click();
         QVERIFY(w.Busy());
@@ -108,7 +104,7 @@ private slots:
         QCOMPARE(w.Lab_QYXX->text(), QStringLiteral("兑换权益:免费招牌奶茶一杯;状态:未核销"));
         QVERIFY(w.Edit_CODE->text().isEmpty());
         QCOMPARE(w.VoucherCode(), QStringLiteral("QY20261218001"));
-        screenshot(w, QStringLiteral("Tf_YHDHHX-queried"));
+        tovan::testing::KeepScreenshot(w, QStringLiteral("Tf_YHDHHX-queried"));
 
         const auto requests = service_->Requests();
         QCOMPARE(requests.size(), size_t(1));
@@ -127,11 +123,7 @@ private slots:
         QCOMPARE(fixture.messages[0].seconds, 2);
         QVERIFY(w.VoucherCode().isEmpty());
         QCOMPARE(fixture.pdfs.size(), 1);
-        const QString folder = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-        if (!folder.isEmpty()) {
-            QFile::remove(QDir(folder).filePath(QStringLiteral("QuickRep_DH.pdf")));
-            QFile::copy(fixture.pdfs[0], QDir(folder).filePath(QStringLiteral("QuickRep_DH.pdf")));
-        }
+        tovan::testing::KeepPdf(fixture.pdfs[0], QStringLiteral("QuickRep_DH"));
         const QString text = tovan::test::PdfFileText(fixture.pdfs[0]);
         for (const QString &expected : {QStringLiteral("权益核销凭证"), QStringLiteral("QY20261218001"),
                                         QStringLiteral("免费招牌奶茶一杯"), fixture.LoggedIn().shopname})

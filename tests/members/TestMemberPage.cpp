@@ -14,6 +14,7 @@
 #include "members/Tf_WXCZQX.h"
 #include "members/Tf_WXHYFP.h"
 #include "tests/cashier/PrintTestSupport.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 
 #include <QApplication>
@@ -35,19 +36,6 @@ using Fault = tovan::counterpart::Fault;
 namespace {
 
 constexpr int kReplyMs = 15000;
-
-void screenshot(QWidget &window, const QString &name) {
-    const QString folder = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-    if (!folder.isEmpty()) window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
-void keepPdf(const QString &path, const QString &name) {
-    const QString folder = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-    if (!folder.isEmpty()) {
-        QFile::remove(QDir(folder).filePath(name + QStringLiteral(".pdf")));
-        QFile::copy(path, QDir(folder).filePath(name + QStringLiteral(".pdf")));
-    }
-}
 
 // The titles of the shown columns, in order.
 QStringList shownTitles(const TExtStringGrid &grid) {
@@ -217,8 +205,8 @@ private slots:
         QVERIFY2(column(*page_->CXGrid1, valueColumn).contains(value),
                  qPrintable(column(*page_->CXGrid1, valueColumn).join(QLatin1Char('|'))));
         QCOMPARE(page_->LastQueryType(), type);
-        if (type == 0 && edition == 35) screenshot(*main_, QStringLiteral("member-page-stored-value"));
-        if (type == 3 && edition == 49) screenshot(*main_, QStringLiteral("member-page-recharges-M"));
+        if (type == 0 && edition == 35) tovan::testing::KeepScreenshot(*main_, QStringLiteral("member-page-stored-value"));
+        if (type == 3 && edition == 49) tovan::testing::KeepScreenshot(*main_, QStringLiteral("member-page-recharges-M"));
 
         page_->spdhy_TJClick();
         QVERIFY(settled());
@@ -285,7 +273,7 @@ private slots:
         page_->spd_BDClick();
         QVERIFY2(fixture.messages.isEmpty(), qPrintable(lastMessage()));
         QCOMPARE(fixture.pdfs.size(), 1);
-        keepPdf(fixture.pdfs[0], QStringLiteral("reprint-type%1").arg(type));
+        tovan::testing::KeepPdf(fixture.pdfs[0], QStringLiteral("reprint-type%1").arg(type));
         const QString text = tovan::test::PdfFileText(fixture.pdfs[0]);
         for (const QString &expected : printed)
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
@@ -436,7 +424,7 @@ private slots:
             w.RadioVIP->SetItemIndex(1);
             w.RadioVIPClick();
             QVERIFY(w.CXGrid2->isVisible() && w.CXGrid3->isHidden());
-            screenshot(w, QStringLiteral("Tf_CXHY"));
+            tovan::testing::KeepScreenshot(w, QStringLiteral("Tf_CXHY"));
         }));
         // The card number of the row went out as a member code of "info_list".
         bool asked = false;
@@ -486,7 +474,7 @@ private slots:
         QVERIFY(lookUp());
         QCOMPARE(w.RadioGroup1->ItemIndex(), 1);
         QVERIFY(w.Label1->text().endsWith(QStringLiteral("\r\n 开票:已开")));
-        screenshot(w, QStringLiteral("Tf_WXHYFP"));
+        tovan::testing::KeepScreenshot(w, QStringLiteral("Tf_WXHYFP"));
         w.RadioGroup1->SetItemIndex(0);
         w.SpeedButton13Click();
         QVERIFY(QTest::qWaitFor([&w] { return !w.Busy(); }, kReplyMs));

@@ -8,6 +8,7 @@
 #include "members/Tf_WXCZ.h"
 #include "members/Tf_WXCZQX.h"
 #include "tests/cashier/PrintTestSupport.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 
 #include <QDir>
@@ -28,18 +29,6 @@ constexpr int kReplyMs = 15000;
 const char *const kZhangOpenid = "o8888M000000000000001";
 
 QString q(const std::string &text) { return QString::fromStdString(text); }
-
-// Saves a picture of the window when TOVAN_SCREENSHOTS names a folder, to look at the faces.
-void screenshot(QWidget &window, const QString &name) {
-    const QString folder = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-    if (!folder.isEmpty()) window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
-// Keeps a copy of a printed PDF beside the screenshots, to render and look at.
-void keepPdf(const QString &path, const QString &name) {
-    const QString folder = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-    if (!folder.isEmpty()) QFile::copy(path, QDir(folder).filePath(name + QStringLiteral(".pdf")));
-}
 
 }  // namespace
 
@@ -124,7 +113,7 @@ private slots:
         QCOMPARE(sent.size(), size_t(1));
         QCOMPARE(q(sent[0].body), QStringLiteral(R"({"companyid":"8888","appid":"%1","openid":"%2","type":"%3","method":"info"})")
                                       .arg(fixture.LoggedIn().appid_wx, code, type));
-        screenshot(w, phone ? QStringLiteral("Tf_SMKK") : QStringLiteral("Tf_SMKK_code"));
+        tovan::testing::KeepScreenshot(w, phone ? QStringLiteral("Tf_SMKK") : QStringLiteral("Tf_SMKK_code"));
     }
 
     void unknownMemberKeepsThePreviousOne() {
@@ -261,7 +250,7 @@ private slots:
         w.Edit_ODNO->setText(QStringLiteral("T20261218001"));
         w.ComboBox1->setCurrentIndex(1);
         w.RadioGroup1->SetItemIndex(3);
-        screenshot(w, QStringLiteral("Tf_WXCZ"));
+        tovan::testing::KeepScreenshot(w, QStringLiteral("Tf_WXCZ"));
         service_->ClearRequests();
         // With a member loaded, Enter in the related serial number confirms.
         QTest::keyClick(w.Edit_ODNO, Qt::Key_Return);
@@ -290,7 +279,7 @@ private slots:
 
         // Two copies of the receipt, as the copies setting says.
         QCOMPARE(fixture.pdfs.size(), 2);
-        keepPdf(fixture.pdfs[0], QStringLiteral("QuickRep_CZ"));
+        tovan::testing::KeepPdf(fixture.pdfs[0], QStringLiteral("QuickRep_CZ"));
         const QString text = tovan::test::PdfFileText(fixture.pdfs[0]);
         const QString previous = QString::number(before / 100);
         for (const QString &expected :
@@ -307,7 +296,7 @@ private slots:
         Tf_WXCZQX v(*main_);
         v.SetOrder(order, QStringLiteral("500"), QString::fromStdString(openid));
         v.show();
-        screenshot(v, QStringLiteral("Tf_WXCZQX"));
+        tovan::testing::KeepScreenshot(v, QStringLiteral("Tf_WXCZQX"));
         QTest::keyClick(&v, Qt::Key_Return);
         QCOMPARE(v.LAB_SHOW1->text(), QStringLiteral("正在给作废充值订单..."));
         QVERIFY(settled(v));
@@ -384,7 +373,7 @@ private slots:
         w.SpeedButton13Click();
         QVERIFY(memberRequests().empty());
         w.Edit2->setText(QStringLiteral("12"));
-        screenshot(w, QStringLiteral("Tf_SMJF"));
+        tovan::testing::KeepScreenshot(w, QStringLiteral("Tf_SMJF"));
         QTest::keyClick(w.Edit2, Qt::Key_Return);
         QCOMPARE(w.LAB_SHOW1->text(), QStringLiteral("正在添加积分信息"));
         QVERIFY(settled(w));

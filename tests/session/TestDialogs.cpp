@@ -20,8 +20,6 @@
 
 using namespace tovan;
 
-// Saves a picture of the window when TOVAN_SCREENSHOTS names a folder, to look at the faces.
-
 class TestDialogs : public QObject {
     Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include "orders/handover/TF_JBD.h"
 #include "request/RequestCatalogue.h"
 #include "tests/cashier/PrintTestSupport.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 #include "transactions/TransactionsPage.h"
 
@@ -89,8 +90,7 @@ class TestHandover : public QObject {
             }
             w->IdHTTP1WorkBegin();
             w->Memo1->setPlainText(remark);
-            if (const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS"); !target.isEmpty())
-                w->grab().save(QDir(target).filePath(QStringLiteral("TF_JBD-%1.png").arg(w->lab_JBID->text())));
+            tovan::testing::KeepScreenshot(*w, QStringLiteral("TF_JBD-") + w->lab_JBID->text());
             (save ? w->SpeedButton75 : w->SpeedButton1)->click();
         });
         poll.start();
