@@ -108,12 +108,14 @@ admin fault '{"path":"/Zfmod/zfmod/wxfkpay.php","kind":"delay","ms":15000,"count
 payment_pay 12.30 134567890123456780
 paid_bill=$bill
 wait_for '[ "$(journal_state "$paid_bill")" = sent ]' 50 || payment_fail "the payment was not journaled before its reply"
+# The list closes once its first follow-up (5 s after the login) settles the payment; that answer
+# is held back, so the list is still up to be looked at when a loaded machine is slow to log in.
+admin fault '{"path":"/Zfmod/zfmod/wxorderquery.php","kind":"delay","ms":10000,"count":1}'
 restart_tovan
 list=$(timeout 20 xdotool search --sync --onlyvisible --name '^以下订单状态未知' | head -n1) ||
   payment_fail "the login did not list the unsettled payment"
-# Its first follow-up (5 s after the login) settles it and closes the list.
 dialog_stays_on_top "$list" unsettled-list opened
-wait_for '[ "$(journal_state "$paid_bill")" = paid ]' 200 || payment_fail "the follow-up did not find $paid_bill paid"
+wait_for '[ "$(journal_state "$paid_bill")" = paid ]' 300 || payment_fail "the follow-up did not find $paid_bill paid"
 notice=""
 wait_for 'notice=$(window_titled "^支付小插件\\("); [ -n "$notice" ]' 50 || payment_fail "no notice of the paid order"
 dialog_stays_on_top "$notice" paid-notice
