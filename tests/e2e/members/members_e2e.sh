@@ -18,16 +18,6 @@ mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.xlsx
 begin_run
 
-payment_fail() {
-  echo "FAIL: $*" >&2
-  for log in tovan counterpart; do
-    echo "--- $log output" >&2
-    cat "$work/$log.out" >&2 2>/dev/null || true
-  done
-  xwd -root -silent 2>/dev/null | convert xwd:- "$artifacts/failure.png" 2>/dev/null || true
-  exit 1
-}
-
 shot() { xwd -silent -id "$1" | convert xwd:- "$artifacts/$2.png" || payment_fail "no screenshot $2"; }
 
 # Places in the main window (the pages start below the 70 pixel bar).
