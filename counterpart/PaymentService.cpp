@@ -107,14 +107,17 @@ std::int64_t CouponDiscount(const Row &shop, const std::string &goodsTag, std::i
 std::int64_t GoodsDiscount(const std::string &goods, std::int64_t total) {
     const auto list = ParseOutsideJson<nlohmann::json>(goods);
     if (!list.is_array()) return 0;
-    // Bounded amounts and quantities keep every product within 64 bits; the sum is kept within
-    // the total's reach, where it stays whatever follows.
+    // Bounded amounts and quantities still multiply beyond 64 bits (10^10 × 10^10): such a product
+    // is beyond the total either way. The sum is kept within the total's reach, where it stays
+    // whatever follows.
     std::int64_t sum = 0;
     for (const auto &entry : list)
         if (entry.is_object()) {
             const std::int64_t price = ParseAmountYuan(entry.value("price", "")).value_or(0);
             const std::int64_t quantity = ParseAmountFen(entry.value("quantity", "1")).value_or(1);
-            sum = std::clamp<std::int64_t>(sum + std::clamp<std::int64_t>(price * quantity, -total, total), -total, total);
+            std::int64_t product = 0;
+            if (__builtin_mul_overflow(price, quantity, &product)) product = (price < 0) != (quantity < 0) ? -total : total;
+            sum = std::clamp<std::int64_t>(sum + std::clamp<std::int64_t>(product, -total, total), -total, total);
         }
     return std::clamp<std::int64_t>(sum, 0, total - 1);
 }

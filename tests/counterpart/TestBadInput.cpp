@@ -54,6 +54,12 @@ TEST_F(BadInputTest, AGoodsListBeyondSixtyFourBitsTakesNoMoreThanTheTotal) {
                                         R"([{"price":"99999","quantity":"99999999"}])", ""));
     ASSERT_EQ(huge.json["msg"], "Success") << huge.body;
     EXPECT_EQ(huge.json["receipt_amount"], "0.01");
+    // Price and quantity each within their bound, their product beyond 64 bits.
+    const Reply product = Get(GetAlibarpay(signing, alipayBase, "G3", "286543210987654320", "23.45", "0", "88880001",
+                                           "SX0001", "", kAlipayApp, "", "s", "s",
+                                           R"([{"price":"100000000","quantity":"10000000000"}])", ""));
+    ASSERT_EQ(product.json["msg"], "Success") << product.body;
+    EXPECT_EQ(product.json["receipt_amount"], "0.01");
 }
 
 TEST_F(BadInputTest, AnUpperCasedSignatureIsASignatureError) {
