@@ -1,5 +1,6 @@
 // The Windows form of the GBK conversions, through the system's code page 936.
 #include "request/TextCodec.h"
+#include "request/TextCodecWin32.h"
 
 #include <windows.h>
 
@@ -73,6 +74,8 @@ bool NextCodePoint(std::string_view text, size_t &i, unsigned int &code) {
 }
 
 }  // namespace
+
+std::string WideToUtf8(const std::wstring &wide) { return WideToMultiByte(wide, CP_UTF8, 0, nullptr); }
 
 std::string GbkToUtf8(std::string_view gbk) {
     if (IsAscii(gbk)) {

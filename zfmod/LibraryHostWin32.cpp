@@ -1,6 +1,8 @@
 // The Windows form: zfmod.ini beside the DLL's own module file, texts from the process heap.
 #include "zfmod/LibraryHost.h"
 
+#include "request/TextCodecWin32.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -45,14 +47,6 @@ std::wstring ModuleFolder() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-std::string Utf8Of(const std::wstring &wide) {
-    const int n = static_cast<int>(wide.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, out.data(), length, nullptr, nullptr);
-    return out;
-}
-
 }  // namespace
 
 DeploySettings LoadLibrarySettings() {
@@ -60,7 +54,7 @@ DeploySettings LoadLibrarySettings() {
     if (path.empty()) {
         path = ModuleFolder() + L"zfmod.ini";
     }
-    const std::string name = Utf8Of(path);
+    const std::string name = WideToUtf8(path);
     // Read through the wide name, so a folder outside the ANSI code page still works.
     const std::unique_ptr<FILE, decltype(&std::fclose)> file(_wfopen(path.c_str(), L"rb"), &std::fclose);
     if (!file) {
