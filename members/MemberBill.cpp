@@ -1,6 +1,7 @@
 #include "members/MemberBill.h"
 
 #include "members/MemberLookup.h"
+#include "request/JsonLimits.h"
 #include "request/RequestCatalogue.h"
 #include "request/exchange/PrepareReply.h"
 
@@ -46,7 +47,7 @@ std::optional<Json> ParseArray(const QString &reply) {
     const qsizetype open = text.indexOf(QLatin1Char('['));
     if (open > 0) text = text.mid(open);
     text.replace(QStringLiteral("\uFEFF["), QStringLiteral("["));
-    Json parsed = Json::parse(text.toStdString(), nullptr, false);
+    Json parsed = ParseOutsideJson<Json>(text.toStdString());
     if (!parsed.is_array()) return std::nullopt;
     return parsed;
 }
@@ -258,7 +259,7 @@ std::optional<MemberRows> MemberTotalsRows(const QString &reply, int typeIndex, 
 }
 
 ReprintValues MemberReprint(int typeIndex, const QString &recordJson) {
-    const Json r = Json::parse(recordJson.toStdString(), nullptr, false);
+    const Json r = ParseOutsideJson<Json>(recordJson.toStdString());
     if (!r.is_object() || Text(r, "time_end") == kTotalRow) return kReprintNoRowText;
     switch (typeIndex) {
     case 0: {
@@ -296,7 +297,7 @@ ReprintValues MemberReprint(int typeIndex, const QString &recordJson) {
 
 MemberRecordLists MemberRecordRows(const QString &reply) {
     MemberRecordLists out;
-    const Json parsed = Json::parse(reply.toStdString(), nullptr, false);
+    const Json parsed = ParseOutsideJson<Json>(reply.toStdString());
     if (!parsed.is_object()) return out;
     const auto each = [&parsed](const char *name, std::vector<QStringList> &rows, auto &&fill) {
         const auto list = parsed.find(name);

@@ -1,6 +1,7 @@
 #include "members/MemberExchange.h"
 
 #include "members/MemberReplyJson.h"
+#include "request/JsonLimits.h"
 #include "request/exchange/PrepareReply.h"
 
 #include <initializer_list>
@@ -99,7 +100,7 @@ ExchangeRequest MemberRequest(const QString &serviceBase, QByteArray body) {
 }
 
 std::optional<nlohmann::ordered_json> ParseMemberReply(const QString &text) {
-    nlohmann::ordered_json reply = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    nlohmann::ordered_json reply = ParseOutsideJson<nlohmann::ordered_json>(text.toStdString());
     if (!reply.is_object()) return std::nullopt;
     return reply;
 }

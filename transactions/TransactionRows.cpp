@@ -1,5 +1,7 @@
 #include "transactions/TransactionRows.h"
 
+#include "transactions/ReplyRecords.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -18,14 +20,6 @@ bool allDigits(std::string_view text) {
 }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-// A member as the grid shows it: strings as they are, numbers as their JSON text, nothing for null.
-std::string text(const Json &record, const char *key) {
-    const auto found = record.find(key);
-    if (found == record.end() || found->is_null()) return {};
-    if (found->is_string()) return found->get<std::string>();
-    return found->dump();
-}
 
 // Whole fen: an integer, or a text holding one (WeChat and cash replies).
 std::optional<long long> fen(const Json &record, const char *key) {
@@ -64,27 +58,19 @@ std::string shownDate(const std::string &day) {
 void amounts(std::vector<std::string> &cells, const Json &record, bool alipay, double rate) {
     if (!alipay) {
         const auto cash = fen(record, "cash_fee"), total = fen(record, "total_fee"), fee = fen(record, "sxf");
-        cells.push_back(cash ? ShortestYuan(*cash) : text(record, "cash_fee"));
-        cells.push_back(total ? ShortestYuan(*total) : text(record, "total_fee"));
-        cells.push_back(fee ? ShortestYuan(*fee) : text(record, "sxf"));
+        cells.push_back(cash ? ShortestYuan(*cash) : RecordText(record, "cash_fee"));
+        cells.push_back(total ? ShortestYuan(*total) : RecordText(record, "total_fee"));
+        cells.push_back(fee ? ShortestYuan(*fee) : RecordText(record, "sxf"));
         cells.push_back(total && fee ? ShortestYuan(*total - *fee) : std::string());
         return;
     }
     const auto cash = yuan(record, "cash_fee"), total = yuan(record, "total_fee");
     const std::optional<long long> fee =
         total ? std::optional<long long>(std::llround(static_cast<double>(*total) * rate)) : std::nullopt;
-    cells.push_back(text(record, "cash_fee"));
-    cells.push_back(text(record, "total_fee"));
+    cells.push_back(RecordText(record, "cash_fee"));
+    cells.push_back(RecordText(record, "total_fee"));
     cells.push_back(shown(fee));
     cells.push_back(total && cash ? ShortestYuan(*total - *cash - *fee) : std::string());
-}
-
-std::optional<Json> parseArray(std::string_view reply) {
-    const size_t open = reply.find('[');
-    if (open == std::string_view::npos) return std::nullopt;
-    Json records = Json::parse(reply.substr(open), nullptr, false);
-    if (!records.is_array()) return std::nullopt;
-    return records;
 }
 
 }  // namespace
@@ -114,7 +100,7 @@ std::string ShownTradeTime(std::string_view time) {
 }
 
 std::optional<GridRows> insert_data(std::string_view reply, const ListRowRules &rules) {
-    const auto records = parseArray(reply);
+    const auto records = RecordArray(reply);
     if (!records) return std::nullopt;
     GridRows rows;
     rows.columns = kListColumns;
@@ -124,18 +110,18 @@ std::optional<GridRows> insert_data(std::string_view reply, const ListRowRules &
         if (!record.is_object()) continue;
         std::vector<std::string> &cells = rows.cells;
         cells.push_back(std::to_string(index++));
-        std::string time = text(record, "time_end");
+        std::string time = RecordText(record, "time_end");
         cells.push_back(rules.alipay || contains(time, "总计") ? std::move(time) : ShownTradeTime(time));
-        cells.push_back(text(record, "out_trade_no"));
-        cells.push_back(text(record, "transaction_id"));
-        const std::string state = text(record, "rsta");
+        cells.push_back(RecordText(record, "out_trade_no"));
+        cells.push_back(RecordText(record, "transaction_id"));
+        const std::string state = RecordText(record, "rsta");
         cells.push_back(state);
         amounts(cells, record, rules.alipay, rules.feeRate);
-        cells.push_back(text(record, "device_info"));
-        std::string reason = text(record, "reason");
+        cells.push_back(RecordText(record, "device_info"));
+        std::string reason = RecordText(record, "reason");
         std::string remark = state == "退款" && !reason.empty() ? std::move(reason)
                              : !rules.station.empty()        ? rules.station
-                                                             : text(record, "area");
+                                                             : RecordText(record, "area");
         if (!remark.empty()) rows.remarkShown = true;
         cells.push_back(std::move(remark));
     }
@@ -143,7 +129,7 @@ std::optional<GridRows> insert_data(std::string_view reply, const ListRowRules &
 }
 
 std::optional<GridRows> insert_dataTJ(std::string_view reply, const StatisticsRowRules &rules) {
-    const auto records = parseArray(reply);
+    const auto records = RecordArray(reply);
     if (!records) return std::nullopt;
     GridRows rows;
     rows.columns = kStatisticsColumns;
@@ -153,11 +139,11 @@ std::optional<GridRows> insert_dataTJ(std::string_view reply, const StatisticsRo
         if (!record.is_object()) continue;
         std::vector<std::string> &cells = rows.cells;
         cells.push_back(std::to_string(index++));
-        std::string time = text(record, "time_end");
+        std::string time = RecordText(record, "time_end");
         cells.push_back(rules.alipay || contains(time, "合计") ? std::move(time) : shownDate(time));
         cells.push_back(rules.shopname);
         cells.push_back(rules.orderTypeCaption);
-        cells.push_back(text(record, "CNT"));
+        cells.push_back(RecordText(record, "CNT"));
         amounts(cells, record, rules.alipay, rules.feeRate);
     }
     return rows;

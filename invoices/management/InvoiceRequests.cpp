@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "request/JsonLimits.h"
 #include "request/RequestCatalogue.h"
 
 namespace tovan::invoices {
@@ -62,7 +63,7 @@ std::optional<DialogVerdict> JudgeActionReply(InvoiceDialog dialog, const QStrin
     if (reply.isEmpty()) return std::nullopt;
     const qsizetype open = reply.indexOf(QLatin1Char('{'));
     const nlohmann::json parsed =
-        open < 0 ? nlohmann::json() : nlohmann::json::parse(reply.mid(open).toStdString(), nullptr, false);
+        open < 0 ? nlohmann::json() : ParseOutsideJson<nlohmann::json>(reply.mid(open).toStdString());
     if (!parsed.is_object()) return DialogVerdict{false, QStringLiteral("获取不到响应数据")};
     if (!parsed.contains("code")) return DialogVerdict{false, QStringLiteral("获取响应数据格式有问题")};
     const QString code = member(parsed, "code"), msg = member(parsed, "msg");

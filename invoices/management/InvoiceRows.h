@@ -28,10 +28,6 @@ StateTexts StateFor(InvoiceGrid grid, std::string_view rsta);
 // "现付" for the two cash names, the payment kind as received otherwise.
 std::string PaymentKindShown(std::string_view fkfs);
 
-// Fourteen digits "YYYYMMDDhhmmss" as "YYYY-MM-DD hh:mm:ss"; a time that holds ":" (or is not
-// fourteen digits) as it is.
-std::string PrintTimeShown(std::string_view dpsj);
-
 // `area` with every "S" removed, looked up in the shop list (a JSON object from shop id to
 // name); `area` itself when the list is empty, not an object or does not name the shop.
 std::string ShopShown(std::string_view area, std::string_view shoplist);

@@ -95,6 +95,8 @@ TEST(MemberBill, StoredValueRowsReadTheMarkedReply) {
     ASSERT_TRUE(noCard);
     EXPECT_TRUE(noCard->cardColumnsHidden);
     EXPECT_FALSE(MemberListRows(QStringLiteral("<html>nothing</html>"), MemberListKind::StoredValue));
+    const QString nested = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
+    EXPECT_FALSE(MemberListRows(QStringLiteral("[{\"time_end\":") + nested + QStringLiteral("}]"), MemberListKind::StoredValue));
 }
 
 TEST(MemberBill, RechargeRowsShowTheVoidAndKeepTheRecord) {

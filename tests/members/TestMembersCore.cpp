@@ -95,6 +95,8 @@ TEST(MemberReplies, OnlyAWholeJsonObjectCounts) {
     EXPECT_FALSE(ReadMemberReply(QStringLiteral("garbage{\"code\":\"0\"}")));
     EXPECT_FALSE(ReadMemberReply(QStringLiteral("[1]")));
     EXPECT_FALSE(ReadMemberReply(QString()));
+    EXPECT_FALSE(ReadMemberReply(QStringLiteral("{\"code\":\"0\",\"msg\":") + QString(100000, QLatin1Char('[')) +
+                                 QString(100000, QLatin1Char(']')) + QStringLiteral("}")));
     const auto numeric = ReadMemberReply(QStringLiteral(R"({"code":-50,"msg":"无"})"));
     ASSERT_TRUE(numeric);
     EXPECT_EQ(u(numeric->code), "-50");

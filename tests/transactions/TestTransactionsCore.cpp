@@ -103,6 +103,11 @@ TEST(ListRows, TheStationTakesTheRemarkUnlessARefundHasAReason) {
     const auto empty = insert_data("[{\"time_end\":\"1\",\"total_fee\":1,\"area\":\"\"}]", ListRowRules{});
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->remarkShown);
+    // A member nested past the limit of outside JSON is no list (written back as text it would
+    // overflow the stack).
+    const std::string deep = "[{\"time_end\":" + std::string(100000, '[') + std::string(100000, ']') + "}]";
+    EXPECT_FALSE(insert_data(deep, ListRowRules{}));
+    EXPECT_FALSE(insert_dataTJ(deep, StatisticsRowRules{}));
 }
 
 TEST(ListRows, AlipayRowsKeepTheirTextsAndTakeTheFeeFromTheRate) {

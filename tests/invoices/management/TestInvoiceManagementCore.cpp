@@ -65,6 +65,9 @@ TEST(InvoiceRows, ListReplyFillsNineColumnsCountingFromZero) {
     EXPECT_EQ(rows->Cell(7, 2), "");
     EXPECT_FALSE(ListRows("<html>"));
     EXPECT_FALSE(ListRows("[{broken"));
+    const std::string nested = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_FALSE(ListRows("[{\"ddh\":" + nested + "}]"));
+    EXPECT_FALSE(SearchRows("[{\"ddh\":" + nested + "}]", ""));
     EXPECT_EQ(ListRows("[]")->Rows(), 0);
 }
 
@@ -88,7 +91,9 @@ TEST(InvoiceRows, SearchReplyShowsPrintTimeStateAndShopName) {
     EXPECT_EQ(rows->Cell(9, 1), "8888S0009");   // unknown shop: the area as received
     EXPECT_EQ(ShopShown("8888S0001", ""), "8888S0001");
     EXPECT_EQ(ShopShown("8888S0001", "not json"), "8888S0001");
-    EXPECT_EQ(PrintTimeShown("2024022913141"), "2024022913141");
+    EXPECT_EQ(ShopShown("8888S0001", "{\"0001\":" + std::string(100000, '[') + std::string(100000, ']') + "}"),
+              "8888S0001");
+    EXPECT_EQ(ShownTradeTime("2024022913141"), "2024022913141");
 }
 
 // --- the check table: every action for every state ---
@@ -226,6 +231,11 @@ TEST(ActionReplies, CodeDecidesPerDialog) {
         EXPECT_EQ(verdict->text, c.text);
     }
     EXPECT_FALSE(JudgeActionReply(InvoiceDialog::Push, QString()));
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto nested = JudgeActionReply(InvoiceDialog::Push, QString::fromStdString(R"({"code":"1","msg":)" + deep + "}"));
+    ASSERT_TRUE(nested);
+    EXPECT_FALSE(nested->success);
+    EXPECT_EQ(nested->text, "获取不到响应数据");
 }
 
 // --- file names of downloads ---
