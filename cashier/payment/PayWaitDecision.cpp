@@ -27,7 +27,7 @@ PollDecision status(PollOutcome outcome, const QString &text) {
 
 PollDecision paid(const Json &reply) {
     // Amounts that are no amounts: the order's outcome is left to the cashier's query.
-    if (!WeChatAmountsReadable(reply)) return status(PollOutcome::Stop, kUnreadablePaidState);
+    if (!WeChatAmountsReadable(reply)) return status(PollOutcome::Unreadable, kUnreadablePaidState);
     const long long total = *FenMember(reply, "total_fee");
     const long long cash = *FenMember(reply, "cash_fee");
     PollDecision d;

@@ -22,7 +22,9 @@ inline const QString kAlreadyPolling = QStringLiteral("后台已经正在查询�
 inline const QString kConfirmCancel = QStringLiteral("正在等待用户输入密码，确定取消订单？");
 inline const QString kUnreadablePaidState = QStringLiteral("响应数据有误,") + kAskToQuery;
 
-enum class PollOutcome { Continue, Paid, Stop, Close };
+// Stop: the order ended on the service. Unreadable: a paid answer whose amounts are none; the
+// polling stops, and the order's outcome is left to the cashier's query and the journal's follow-up.
+enum class PollOutcome { Continue, Paid, Stop, Close, Unreadable };
 
 struct PollDecision {
     PollOutcome outcome = PollOutcome::Continue;

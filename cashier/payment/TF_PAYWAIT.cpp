@@ -108,6 +108,10 @@ void TF_PAYWAIT::Timer1Timer() {
             stopPolling();
             learnt(tovan::JournalState::Ended, LAB_SHOW1->text());
             break;
+        case tovan::PollOutcome::Unreadable:
+            stopPolling();
+            learnt(tovan::JournalState::Unknown, reply);
+            break;
         case tovan::PollOutcome::Close:
             getTIMEOUT(bill, d.closeReason);
             break;

@@ -3,6 +3,7 @@
 // and answered, the printed layouts read as they go to print.
 #include "cashier/TF_MAIN.h"
 #include "cashier/payment/FollowUpDecision.h"
+#include "cashier/payment/PayWaitDecision.h"
 #include "cashier/payment/PaymentController.h"
 #include "cashier/printing/LayoutDesigns.h"
 #include "cashier/payment/TF_JFBZ.h"
@@ -717,6 +718,22 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY2(texts().last().contains(QStringLiteral("Service Unavailable"), Qt::CaseInsensitive),
                  qPrintable(texts().last()));
+    }
+
+    // A paid answer whose amounts are none (the customer would have paid more than the order)
+    // prints nothing and leaves the order's outcome open in the journal for its follow-up.
+    void anUnreadablePaidPollLeavesTheOutcomeOpen() {
+        pay(QStringLiteral("3"), QStringLiteral("134567890123456787"));
+        TF_PAYWAIT &w = waitWindow();
+        const QString bill = main_->LastBillNumber();
+        service_->Execute("UPDATE orders SET state = 'SUCCESS', cash_fen = total_fen + 100 WHERE bill = '" +
+                          bill.toStdString() + "'");
+        w.Timer1Timer();
+        QCOMPARE(w.LAB_SHOW1->text(), kUnreadablePaidState);
+        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(printed_.isEmpty());
+        QCOMPARE(controller_->Journal().Find(bill)->state, JournalState::Unknown);
+        w.close();
     }
 
     void returnCodeFailIsPolledAgain() {

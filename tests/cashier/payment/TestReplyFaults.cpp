@@ -73,7 +73,7 @@ TEST_P(AbsurdAmounts, MakeAPaidReplyUnreadableNeverAReceipt) {
     if (way == "wx") {
         const PollDecision poll = decidePoll(QString::fromStdString(
             R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"SUCCESS",)" + std::string(c.amounts) + "}"));
-        EXPECT_EQ(poll.outcome, PollOutcome::Stop);
+        EXPECT_EQ(poll.outcome, PollOutcome::Unreadable);
         EXPECT_EQ(poll.status, kUnreadablePaidState);
         EXPECT_TRUE(poll.receipt.orderAmount.isEmpty());
     }
