@@ -23,7 +23,6 @@ constexpr int kPageWidth = 1103, kGridTop = 130, kGridHeight = 440;
 constexpr int kListKind = 0, kTotalsKind = 1;
 constexpr int kCardColumn = 10;
 constexpr int kReprintNoticeSeconds = 1, kVoidNoticeSeconds = 1;
-constexpr int kCutoffTimeoutTicks = 60;
 const QString kDayFormat = QStringLiteral("yyyy年MM月dd日");
 const QString kMonthFormat = QStringLiteral("yyyy年MM月");
 const QString kReversedRangeText = QStringLiteral("结束日期必须大于或等于开始日期");
@@ -352,22 +351,9 @@ void MemberPage::SPD_CZZFClick() {
         return;
     }
     if (host_.Folder().Has(QStringLiteral("TKSJ.KVX"))) {
+        // The void's time window fails closed like the refund's: without a cut-off nothing is voided.
         std::optional<QString> cutoff;
-        BlockingCall call;
-        call.prepare = [] {
-            const AppSettings &settings = Settings();
-            return std::optional(CutoffRequest(QString::fromStdString(settings.Deploy.service.timeHost),
-                                               settings.RefundWindowHours));
-        };
-        call.replied = [this, &cutoff](const QString &reply) {
-            if (reply.trimmed().isEmpty())
-                notify(kNoReplyData);
-            else
-                cutoff = reply.trimmed();
-        };
-        // The void's time window fails closed: without the cut-off nothing is voided (the request
-        // pattern has shown a transport error).
-        host_.BlockingRequest(call, kCutoffTimeoutTicks);
+        host_.BlockingRequest(CutoffCall(cutoff, [this] { notify(kNoReplyData); }), kCutoffTimeoutTicks);
         if (!cutoff) return;
         if (OutsideRefundWindow(selected_.tradeTime, *cutoff)) {
             notify(kOutsideRefundWindow);

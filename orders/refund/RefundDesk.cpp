@@ -12,7 +12,6 @@ namespace tovan {
 namespace {
 
 // The request progress gives a refund's time question less time than a list query.
-constexpr int kRefundTimeoutTicks = 60;
 constexpr int kShortNoticeSeconds = 1;
 constexpr int kQuestionSeconds = 4;
 
@@ -44,21 +43,7 @@ bool RefundDesk::passwordAccepted() {
 
 std::optional<QString> RefundDesk::cutoff() {
     std::optional<QString> answer;
-    BlockingCall call;
-    call.prepare = [] {
-        const AppSettings &settings = Settings();
-        return std::optional(CutoffRequest(QString::fromStdString(settings.Deploy.service.timeHost),
-                                           settings.RefundWindowHours));
-    };
-    call.replied = [this, &answer](const QString &reply) {
-        if (IsCutoffTime(reply.trimmed()))
-            answer = reply.trimmed();
-        else
-            say(kNoReplyData);
-    };
-    // Without the cut-off the window cannot be checked, so the refund is refused; the request
-    // pattern has shown a transport error.
-    host_.BlockingRequest(call, kRefundTimeoutTicks);
+    host_.BlockingRequest(CutoffCall(answer, [this] { say(kNoReplyData); }), kCutoffTimeoutTicks);
     return answer;
 }
 

@@ -1,5 +1,7 @@
 #include "orders/refund/RefundGuards.h"
 
+#include "session/AppSettings.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -58,6 +60,22 @@ bool IsCutoffTime(const QString &answer) {
     static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$"));
     return form.match(answer).hasMatch() &&
            QDateTime::fromString(answer, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid();
+}
+
+BlockingCall CutoffCall(std::optional<QString> &cutoff, std::function<void()> unreadable) {
+    BlockingCall call;
+    call.prepare = [] {
+        const AppSettings &settings = Settings();
+        return std::optional(CutoffRequest(QString::fromStdString(settings.Deploy.service.timeHost),
+                                           settings.RefundWindowHours));
+    };
+    call.replied = [&cutoff, unreadable = std::move(unreadable)](const QString &reply) {
+        if (IsCutoffTime(reply.trimmed()))
+            cutoff = reply.trimmed();
+        else
+            unreadable();
+    };
+    return call;
 }
 
 bool OutsideRefundWindow(const QString &tradeTime, const QString &cutoff) {

@@ -8,6 +8,10 @@
 #include "cashier/printing/ReceiptValues.h"
 #include "orders/SelectedOrder.h"
 #include "request/exchange/Exchange.h"
+#include "request/exchange/RequestPattern.h"
+
+#include <functional>
+#include <optional>
 
 namespace tovan {
 
@@ -33,6 +37,15 @@ ExchangeRequest CutoffRequest(const QString &timeHost, int hours);
 // Whether the time service's answer is a cut-off at all: a time text "YYYY-MM-DD hh:mm:ss". Any
 // other answer is unreadable; compared byte by byte it would close or open the window at random.
 bool IsCutoffTime(const QString &answer);
+
+// The ticks the time question may take under the request progress.
+inline constexpr int kCutoffTimeoutTicks = 60;
+
+// The time question of the deployment's time service for the settings' window: `cutoff` takes an
+// answer that is a time; any other answer is told through `unreadable`. Without a cut-off the
+// window cannot be checked, so the refund or void it guards is refused (a transport error is
+// shown by the request pattern).
+BlockingCall CutoffCall(std::optional<QString> &cutoff, std::function<void()> unreadable);
 
 // The window is closed for an order whose trade time text is lower than the cut-off text (both
 // "YYYY-MM-DD hh:mm:ss", compared byte by byte); an order at the cut-off itself may be refunded.

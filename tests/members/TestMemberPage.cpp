@@ -405,6 +405,12 @@ private slots:
         QVERIFY(!opened);
         QCOMPARE(fixture.messages.size(), 1);
         QVERIFY(!lastMessage().isEmpty());
+        // Nor with an answer that is no time.
+        fixture.messages.clear();
+        service_->AddFault({"/time.php", Fault::Kind::Garbage, 1});
+        opened = whileOpen<Tf_WXCZQX>([this] { page_->SPD_CZZFClick(); }, [](Tf_WXCZQX &) {});
+        QVERIFY(!opened);
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("获取不到响应数据")});
     }
 
     void doubleClickShowsTheMembersRecords() {
