@@ -9,8 +9,9 @@ namespace tovan {
 inline const QString kRequestTimedOut = QStringLiteral("数据请求超时，请重新尝试！");
 inline const QString kPaymentTimedOut = QStringLiteral("数据请求应答超时，请查询是否扣款成功！");
 inline constexpr int kDefaultRequestTimeout = 120;
-// The payment progress gives up on its 122nd tick of 280 ms.
-inline constexpr int kPaymentTimeoutMs = 122 * 280;
+// The payment progress ticks every 280 ms and gives up on its 122nd tick.
+inline constexpr int kPaymentTickMs = 280;
+inline constexpr int kPaymentTimeoutMs = 122 * kPaymentTickMs;
 
 struct ProgressTick {
     bool timedOut = false;

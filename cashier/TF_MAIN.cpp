@@ -28,6 +28,16 @@ constexpr int kBusyNoticeSeconds = 4;
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
+// The call with a transport that waits `ms` at least, so the window's own progress gives up first.
+BlockingCall outlasting(BlockingCall call, int ms) {
+    call.prepare = [prepare = std::move(call.prepare), ms] {
+        std::optional<ExchangeRequest> request = prepare();
+        if (request) request->limits.Outlast(ms);
+        return request;
+    };
+    return call;
+}
+
 }  // namespace
 
 TF_MAIN::TF_MAIN(ProgramFolder folder, Hooks hooks, QWidget *parent)
@@ -64,7 +74,7 @@ TF_MAIN::TF_MAIN(ProgramFolder folder, Hooks hooks, QWidget *parent)
     timer(Timsys, 10000, &TF_MAIN::TimsysTimer);
     timer(TimGetFrom, 5000, &TF_MAIN::TimGetFromTimer);
     timer(Timget, 1000, &TF_MAIN::TimgetTimer);
-    timer(timecnt, 280, &TF_MAIN::timecntTimer);
+    timer(timecnt, kPaymentTickMs, &TF_MAIN::timecntTimer);
     timer(Tim_CLOSE, 300, &TF_MAIN::Tim_CLOSETimer);
     Tim_CLOSE->setSingleShot(true);
     TimGetFrom->start();
@@ -238,23 +248,12 @@ bool TF_MAIN::Request(WorkerCall call, int timeoutTicks) {
 }
 
 bool TF_MAIN::BlockingRequest(BlockingCall call, int timeoutTicks) {
-    call.prepare = [prepare = std::move(call.prepare), timeoutTicks] {
-        auto request = prepare();
-        if (request) request->limits.Outlast((timeoutTicks + 2) * 1000);
-        return request;
-    };
-    return SendBlocking(requestWindow(timeoutTicks), *exchange_, call);
+    return SendBlocking(requestWindow(timeoutTicks), *exchange_, outlasting(std::move(call), (timeoutTicks + 2) * 1000));
 }
 
 bool TF_MAIN::PaymentRequest(const QString &caption, const BlockingCall &call) {
     // The payment progress gives up first, with its reminder to check the order.
-    BlockingCall outlasted = call;
-    outlasted.prepare = [&call] {
-        std::optional<ExchangeRequest> request = call.prepare();
-        if (request) request->limits.Outlast(kPaymentTimeoutMs);
-        return request;
-    };
-    return SendBlocking(paymentWindow(caption), *exchange_, outlasted);
+    return SendBlocking(paymentWindow(caption), *exchange_, outlasting(call, kPaymentTimeoutMs));
 }
 
 // --- navigation ---

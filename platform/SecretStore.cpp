@@ -83,7 +83,7 @@ QString SecretStore::Protect(const QString &plain) const {
 bool SecretStore::IsProtected(const QString &stored) { return stored.startsWith(kPrefix); }
 
 QString SecretStore::Unprotect(const QString &stored) const {
-    if (!stored.startsWith(kPrefix))
+    if (!IsProtected(stored))
         return stored;
     const QByteArray box = QByteArray::fromBase64(stored.mid(kPrefix.size()).toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);

@@ -156,8 +156,7 @@ bool PaymentFollowUp::CloseNow(const QString &billNumber) {
 void PaymentFollowUp::settle(const QString &billNumber, JournalState state, const QString &note,
                              const QString &notice) {
     journal_.SetState(billNumber, state, note);
-    followed_.erase(billNumber);
-    if (followed_.empty()) TimerFollowUp->stop();
+    Drop(billNumber);
     emit Settled(billNumber);
     if (!notice.isEmpty()) notify(notice);
 }

@@ -48,7 +48,6 @@ public:
     bool Following(const QString &billNumber) const;
     // The payment was settled elsewhere (the wait window learnt it): no more queries.
     void Drop(const QString &billNumber);
-    int Count() const { return static_cast<int>(followed_.size()); }
 
     QTimer *TimerFollowUp;
 

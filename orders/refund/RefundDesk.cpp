@@ -11,7 +11,6 @@ namespace tovan {
 
 namespace {
 
-// The request progress gives a refund's time question less time than a list query.
 constexpr int kShortNoticeSeconds = 1;
 constexpr int kQuestionSeconds = 4;
 

@@ -38,7 +38,7 @@ ExchangeRequest CutoffRequest(const QString &timeHost, int hours);
 // other answer is unreadable; compared byte by byte it would close or open the window at random.
 bool IsCutoffTime(const QString &answer);
 
-// The ticks the time question may take under the request progress.
+// The ticks the time question may take under the request progress: less than a list query.
 inline constexpr int kCutoffTimeoutTicks = 60;
 
 // The time question of the deployment's time service for the settings' window: `cutoff` takes an
