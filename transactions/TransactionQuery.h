@@ -81,7 +81,7 @@ ExchangeRequest BuildBackgroundRequest(const BackgroundParams &params, const Bac
 
 // The synchronisation reply as the notice shows it: parsed from the first "{", written back as
 // JSON text, each damaged byte-order mark (the bytes EF BB 3F) turned into a double quote.
-// Nothing when the reply is empty; the reply itself when it is not JSON.
+// Nothing when the reply is empty or not JSON.
 std::optional<QString> SynchronisationText(const QString &reply);
 
 // The figures text the handover window opens with: from the first "{" up to and including the

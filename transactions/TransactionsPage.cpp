@@ -19,7 +19,7 @@ namespace {
 constexpr int kPageWidth = 1103, kGridTop = 156, kGridHeight = 410;
 constexpr int kFeeColumn = 7, kReceivedColumn = 8, kRemarkColumn = 10;
 constexpr int kRemarkWidth = 100;
-constexpr int kReplaceSeconds = 4, kSyncRefusalSeconds = 4;
+constexpr int kSyncRefusalSeconds = 4;
 const QString kStatisticsFlag = QStringLiteral("sjtj");
 const QString kDayFormat = QStringLiteral("yyyy年MM月dd日");
 const QString kMonthFormat = QStringLiteral("yyyy年MM月");

@@ -31,8 +31,6 @@ public:
 
     // The record the actions act on: the last clicked row of either grid.
     const InvoiceSelection &Selected() const { return selected_; }
-    // The order type of the last list request; the search sends it (empty before any).
-    const QString &LastOrderType() const { return lastOrderType_; }
     // The viewer, made at its first use and kept; null before.
     TF_CXFP *Viewer() const { return viewer_.get(); }
 

@@ -30,7 +30,6 @@ public:
 
     QLabel *Lab_CNT;
     QTimer *Timer1;
-    BlockingExchange &Exchange() { return exchange_; }
     // Centred on the screen, shown above every other window with the keyboard.
     void ShowOnTop();
 

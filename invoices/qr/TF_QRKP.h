@@ -15,7 +15,6 @@ public:
 
     // What the opener sets before showing it.
     void Prepare(const QString &orderId, const QString &amount, const QString &paymentKind);
-    const QString &PaymentKind() const { return paymentKind_; }
 
     QLabel *BILLNO, *Lab_JE;
     TRadioGroup *Radio_KPLX;

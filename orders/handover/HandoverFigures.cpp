@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cashier/payment/PaymentReplies.h"
 #include "cashier/payment/PaymentRules.h"
 #include "request/RequestCatalogue.h"
 #include "request/exchange/Notices.h"
@@ -25,10 +26,6 @@ constexpr std::array<WayKeys, kHandoverWays> kWays{{
     {"FKJE2", "FKTK2", "FKBS2", "TKBS2", "Lab_ZFJE2", "Lab_ZFBS2", "Lab_ZFTKJE2", "Lab_ZFTKBS2", "Lab_ZFSSJE2",
      "Lab_ZFSSBS2"},
 }};
-
-QString member(const nlohmann::ordered_json &object, const char *key) {
-    return MemberText(object, key).value_or(QString());
-}
 
 // A decimal amount as whole fen.
 std::optional<long long> amountFen(const QString &text) {
@@ -54,14 +51,14 @@ HandoverFigures ReadHandoverFigures(const QString &figuresText) {
         f.refusal = kNoReplyData;
         return f;
     }
-    if (member(*reply, "code") != QStringLiteral("0")) {
-        f.refusal = member(*reply, "msg");
+    if (TextMember(*reply, "code") != QStringLiteral("0")) {
+        f.refusal = TextMember(*reply, "msg");
         return f;
     }
-    f.time1 = member(*reply, "bill_time1");
-    f.time2 = member(*reply, "bill_time2");
-    f.datemain = member(*reply, "DATEMAIN");
-    f.jbid = member(*reply, "jbid");
+    f.time1 = TextMember(*reply, "bill_time1");
+    f.time2 = TextMember(*reply, "bill_time2");
+    f.datemain = TextMember(*reply, "DATEMAIN");
+    f.jbid = TextMember(*reply, "jbid");
 
     struct Numbers {
         long long amount = 0, refund = 0, count = 0, refundCount = 0;
@@ -74,10 +71,10 @@ HandoverFigures ReadHandoverFigures(const QString &figuresText) {
     for (size_t w = 0; w < kWays.size(); ++w) {
         const WayKeys &k = kWays[w];
         WayFigures &way = f.ways[w];
-        way.amount = member(*reply, k.amount);
-        way.count = member(*reply, k.count);
-        way.refund = member(*reply, k.refund);
-        way.refundCount = member(*reply, k.refundCount);
+        way.amount = TextMember(*reply, k.amount);
+        way.count = TextMember(*reply, k.count);
+        way.refund = TextMember(*reply, k.refund);
+        way.refundCount = TextMember(*reply, k.refundCount);
         const auto a = amountFen(way.amount), c = count(way.count), r = amountFen(way.refund),
                    rc = count(way.refundCount);
         if (!a) return f;
@@ -139,8 +136,8 @@ ExchangeRequest SaveHandoverRequest(const HandoverFigures &figures, const QStrin
 SaveOutcome ReadSaveReply(const QString &reply) {
     const auto parsed = PrepareReply(reply, '{');
     if (!parsed || !parsed->is_object()) return {SaveOutcome::Kind::Unreadable, kNoReplyData};
-    const QString msg = member(*parsed, "msg");
-    return {member(*parsed, "code") == QStringLiteral("0") ? SaveOutcome::Kind::Saved : SaveOutcome::Kind::Refused, msg};
+    const QString msg = TextMember(*parsed, "msg");
+    return {TextMember(*parsed, "code") == QStringLiteral("0") ? SaveOutcome::Kind::Saved : SaveOutcome::Kind::Refused, msg};
 }
 
 QString UnsettledPaymentsText(std::optional<int> count) {

@@ -33,7 +33,6 @@ public:
 
     // Keeps the figures text of "payjbnew" and shows the window modally; the dialog's result.
     int Open(const QString &figuresText);
-    const tovan::HandoverFigures &Figures() const { return figures_; }
 
     QLabel *lab_JBID, *Lab_TIM1, *Lab_TIM2;
     QLabel *Lab_WXJE, *Lab_WXBS, *Lab_WXTKJE, *Lab_WXTKBS, *Lab_WXSSJE, *Lab_WXSSBS;

@@ -26,8 +26,9 @@ QueryOutcome said(const QString &text) {
     return o;
 }
 
-// A paid order whose amounts cannot be read gets no reprint: its reply is kept in the log file.
-QueryOutcome unreadableAmounts() {
+// "响应数据有误", the reply kept in the log file: a reply without its return code, or a paid order
+// whose amounts cannot be read (it gets no reprint).
+QueryOutcome unreadable() {
     QueryOutcome o = said(QStringLiteral("响应数据有误"));
     o.logReply = true;
     return o;
@@ -111,7 +112,7 @@ QueryOutcome DecideAlipayQuery(const QString &reply) {
     }
     const QString state = TextMember(r, "trade_status");
     if (state == QStringLiteral("TRADE_SUCCESS")) {
-        if (!AlipayAmountsReadable(r)) return unreadableAmounts();
+        if (!AlipayAmountsReadable(r)) return unreadable();
         o.notice = message(QStringLiteral("支付宝交易成功！订单号:") + TextMember(r, "trade_no"));
         o.paid = true;
         o.receipt = alipayReprint(r);
@@ -131,11 +132,7 @@ QueryOutcome DecideWeChatQuery(const QString &reply) {
     const auto json = readObject(reply, o);
     if (!json) return o;
     const Json &r = *json;
-    if (!r.contains("return_code")) {
-        o = said(QStringLiteral("响应数据有误"));
-        o.logReply = true;
-        return o;
-    }
+    if (!r.contains("return_code")) return unreadable();
     // A communication failure of the service ends the query without a word.
     if (TextMember(r, "return_code") != QStringLiteral("SUCCESS")) return o;
     if (TextMember(r, "result_code") != QStringLiteral("SUCCESS"))
@@ -145,7 +142,7 @@ QueryOutcome DecideWeChatQuery(const QString &reply) {
     if (state == QStringLiteral("NOTPAY") || state == QStringLiteral("NOPAY")) return said(QStringLiteral("用户未支付订单！"));
     if (state == QStringLiteral("USERPAYING")) return said(QStringLiteral("用户正在支付订单！"));
     if (state == QStringLiteral("SUCCESS")) {
-        if (!WeChatAmountsReadable(r)) return unreadableAmounts();
+        if (!WeChatAmountsReadable(r)) return unreadable();
         o = said(QStringLiteral("微信支付订单成功，订单号:") + TextMember(r, "transaction_id"));
         o.paid = true;
         o.receipt = wechatReprint(r);

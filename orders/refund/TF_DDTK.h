@@ -32,8 +32,6 @@ public:
     // The order of the member page: a card refund, LabVip reading `cardKind`.
     void PrepareForCard(const tovan::SelectedOrder &order, const QString &cardKind);
 
-    bool Variant() const { return variant_; }
-
     QLabel *TKJE;
     QLabel *E_BILL;
     QComboBox *ComboBox1;
