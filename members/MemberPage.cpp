@@ -275,7 +275,8 @@ bool MemberPage::query(bool totals) {
 }
 
 void MemberPage::spdhy_CPClick() {
-    ExportMemberGrid(CXGrid1->isVisible() ? *CXGrid1 : *TJGrid1, TransPanel1, host_.Window());
+    ExportMemberGrid(CXGrid1->isVisible() ? *CXGrid1 : *TJGrid1, TransPanel1, host_.Window(),
+                     [this](bool onTop) { host_.SetStaysOnTop(onTop); });
 }
 
 // --- the selected row, reprint, refund ---

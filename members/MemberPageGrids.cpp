@@ -1,26 +1,10 @@
 #include "members/MemberPageGrids.h"
 
-#include <QDialog>
-
 #include "cashier/Controls.h"
 #include "session/tF_dialogbox.h"
 #include "session/utilities/GridExport.h"
 
 namespace tovan {
-
-namespace {
-
-// The main window stays on top of everything and would hide the save dialog: it steps down while
-// the dialog is open. A member window owns the save dialog, which stays above it.
-void keepOnTop(QWidget &window, bool onTop) {
-    if (qobject_cast<QDialog *>(&window)) return;
-    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-    const bool visible = window.isVisible();
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible) window.show();
-}
-
-}  // namespace
 
 TExtStringGrid *MakeMemberGrid(QWidget *parent, const QString &name, const QStringList &titles, const QRect &place) {
     auto *grid = new TExtStringGrid(parent);
@@ -60,13 +44,17 @@ QLabel *MakeExportPanel(QWidget *parent, const QRect &place) {
     return panel;
 }
 
-void ExportMemberGrid(const TExtStringGrid &grid, QLabel *panel, QWidget &owner) {
+void ExportMemberGrid(const TExtStringGrid &grid, QLabel *panel, QWidget &owner,
+                      const std::function<void(bool)> &stayOnTop) {
     QWidget &window = *owner.window();
+    const auto keepOnTop = [&stayOnTop](bool onTop) {
+        if (stayOnTop) stayOnTop(onTop);
+    };
     ExportPrompts prompts;
-    prompts.chooseFile = [&window](const QString &suggested) {
-        keepOnTop(window, false);
+    prompts.chooseFile = [&window, &keepOnTop](const QString &suggested) {
+        keepOnTop(false);
         const QString chosen = ChooseExportFile(&window, suggested);
-        keepOnTop(window, true);
+        keepOnTop(true);
         return chosen;
     };
     prompts.ask = [&window](const QString &question, int seconds) {
@@ -74,7 +62,7 @@ void ExportMemberGrid(const TExtStringGrid &grid, QLabel *panel, QWidget &owner)
     };
     prompts.notify = [&window](const QString &text, int seconds) { ShowMessageBox(text, 1, seconds, &window); };
     RunGridExport(grid, panel, prompts);
-    keepOnTop(window, true);
+    keepOnTop(true);
     window.raise();
     window.activateWindow();
 }

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "grid/TExtStringGrid.h"
@@ -20,8 +21,10 @@ void FillMemberGrid(TExtStringGrid &grid, const std::vector<QStringList> &rows);
 void ApplyColumnLayout(TExtStringGrid &grid, const ColumnLayout &layout);
 // The panel that shows the export's progress; hidden until an export runs.
 QLabel *MakeExportPanel(QWidget *parent, const QRect &place);
-// The save dialog, the replace question and the closing notice, all above `owner`; the main
-// window leaves its always-on-top place while the save dialog is open.
-void ExportMemberGrid(const TExtStringGrid &grid, QLabel *panel, QWidget &owner);
+// The save dialog, the replace question and the closing notice, all above `owner`. A page of the
+// main window gives `stayOnTop`, the main window's own switch of its always-on-top place: off
+// while the save dialog is open, on again afterwards (a dialog owner gives none).
+void ExportMemberGrid(const TExtStringGrid &grid, QLabel *panel, QWidget &owner,
+                      const std::function<void(bool)> &stayOnTop = {});
 
 }  // namespace tovan

@@ -513,6 +513,9 @@ private slots:
         });
         page_->spdhy_CPClick();
         QCOMPARE(lastMessage(), QStringLiteral("导出完毕！！"));
+        // Off the top layer for the save dialog and back: the page stays on show, on top.
+        QCOMPARE(main_->Pages->currentWidget(), page_);
+        QVERIFY(main_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), chosen + QStringLiteral(".xlsx")});
         QVERIFY(unzip.waitForFinished(30000));
