@@ -76,6 +76,19 @@ std::string FenToYuanText(std::int64_t fen) {
     return buffer;
 }
 
+std::string ShortestYuan(std::int64_t fen) {
+    const std::uint64_t magnitude = fen < 0 ? 0 - static_cast<std::uint64_t>(fen) : static_cast<std::uint64_t>(fen);
+    std::string out = fen < 0 ? "-" : "";
+    out += std::to_string(magnitude / 100);
+    const unsigned cents = static_cast<unsigned>(magnitude % 100);
+    if (cents != 0) {
+        out += '.';
+        out += static_cast<char>('0' + cents / 10);
+        if (cents % 10 != 0) out += static_cast<char>('0' + cents % 10);
+    }
+    return out;
+}
+
 std::string StatementType(std::string_view type) {
     if (type == "0") return "ALL";
     if (type == "1") return "SUCCESS";

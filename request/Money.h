@@ -33,6 +33,8 @@ std::int64_t PaymentFen(std::string_view yuan);
 
 // Whole fen as yuan text with two decimals (1230 -> "12.30", -5 -> "-0.05").
 std::string FenToYuanText(std::int64_t fen);
+// Whole fen in the shortest decimal form of yuan: 1230 as "12.3", 100 as "1", -5 as "-0.05".
+std::string ShortestYuan(std::int64_t fen);
 
 // Statement type: "0" -> "ALL", "1" -> "SUCCESS", "2" -> "REFUND", anything else unchanged.
 std::string StatementType(std::string_view type);

@@ -1,5 +1,6 @@
 #include "transactions/TransactionRows.h"
 
+#include "request/Money.h"
 #include "transactions/ReplyRecords.h"
 
 #include <cmath>
@@ -74,20 +75,6 @@ void amounts(std::vector<std::string> &cells, const Json &record, bool alipay, d
 }
 
 }  // namespace
-
-std::string ShortestYuan(long long fen) {
-    const unsigned long long magnitude = fen < 0 ? 0ULL - static_cast<unsigned long long>(fen)
-                                                 : static_cast<unsigned long long>(fen);
-    std::string out = fen < 0 ? "-" : "";
-    out += std::to_string(magnitude / 100);
-    const unsigned cents = static_cast<unsigned>(magnitude % 100);
-    if (cents != 0) {
-        out += '.';
-        out += static_cast<char>('0' + cents / 10);
-        if (cents % 10 != 0) out += static_cast<char>('0' + cents % 10);
-    }
-    return out;
-}
 
 std::string ShownTradeTime(std::string_view time) {
     if (time.size() != 14 || !allDigits(time)) return std::string(time);

@@ -42,9 +42,6 @@ struct StatisticsRowRules {
 std::optional<GridRows> insert_data(std::string_view reply, const ListRowRules &rules);
 std::optional<GridRows> insert_dataTJ(std::string_view reply, const StatisticsRowRules &rules);
 
-// Fen in the shortest decimal form of yuan: 1230 as "12.3", 100 as "1", -5 as "-0.05".
-std::string ShortestYuan(long long fen);
-
 // "YYYYMMDDhhmmss" as "YYYY-MM-DD hh:mm:ss"; anything else as it is.
 std::string ShownTradeTime(std::string_view time);
 

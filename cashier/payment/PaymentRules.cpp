@@ -91,19 +91,6 @@ QString PaymentTypeBillNumber(const SessionInfo &session, const QString &orderNu
     return session.companyid + session.shopid + QLatin1Char('S') + orderNumber;
 }
 
-QString FenText(long long fen) {
-    const bool negative = fen < 0;
-    // In unsigned arithmetic the magnitude of the most negative value is representable too.
-    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(fen)
-                                                  : static_cast<unsigned long long>(fen);
-    QString text = QString::number(magnitude / 100);
-    const int cents = static_cast<int>(magnitude % 100);
-    if (cents != 0) {
-        QString fraction = QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
-        if (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
-        text += QLatin1Char('.') + fraction;
-    }
-    return negative ? QLatin1Char('-') + text : text;
-}
+QString FenText(long long fen) { return QString::fromStdString(ShortestYuan(fen)); }
 
 }  // namespace tovan

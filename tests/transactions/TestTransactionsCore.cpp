@@ -3,6 +3,7 @@
 // synchronisation and the handover.
 #include <gtest/gtest.h>
 
+#include "request/Money.h"
 #include "request/exchange/Exchange.h"
 #include "transactions/TransactionQuery.h"
 #include "transactions/TransactionRows.h"
