@@ -1,20 +1,9 @@
 #include "settings/PasswordChange.h"
 
 #include "request/RequestCatalogue.h"
-#include "request/TextCodec.h"
 #include "request/exchange/PrepareReply.h"
 
 namespace tovan {
-
-namespace {
-
-// EF BB 3F is not UTF-8, so a reply holding it is read as GBK: EF BB is "锘", 3F is "?".
-QString mangledQuote() {
-    static const QString text = QString::fromStdString(GbkToUtf8("\xEF\xBB\x3F"));
-    return text;
-}
-
-}  // namespace
 
 std::optional<Notice> PasswordChangeRefusal(const QString &newPassword, const QString &confirmation) {
     if (newPassword != confirmation)
@@ -27,10 +16,6 @@ ExchangeRequest PasswordChangeRequest(const AppSettings &settings, const Session
     return ExchangeRequest::Get(QString::fromStdString(GetChangeusers(
         RequestSigning(settings), settings.ServiceBase.toStdString(), session.LoginName.toStdString(),
         oldPassword.toStdString(), newPassword.toStdString(), "xgmm")));
-}
-
-QString RepairQuotes(QString text) {
-    return text.replace(mangledQuote(), QStringLiteral("\""));
 }
 
 PasswordChangeOutcome PasswordChangeReply(const QString &reply) {

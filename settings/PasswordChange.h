@@ -34,8 +34,4 @@ struct PasswordChangeOutcome {
 // compact JSON) with the quote repair; an empty reply and one that is not JSON keep the fields.
 PasswordChangeOutcome PasswordChangeReply(const QString &reply);
 
-// The service's replies may carry the bytes EF BB 3F where a double quote belongs; read as
-// text they are "锘?", and each becomes a double quote again.
-QString RepairQuotes(QString text);
-
 }  // namespace tovan

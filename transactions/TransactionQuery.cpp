@@ -7,9 +7,6 @@ namespace tovan {
 
 namespace {
 
-// The GBK reading of the bytes EF BB 3F: what is left of a byte-order mark that lost its last byte.
-const QString kDamagedMark = QStringLiteral("锘?");
-
 QString dateText(const QDate &date, bool alipay) {
     return date.toString(alipay ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyyMMdd"));
 }
@@ -97,9 +94,7 @@ std::optional<QString> SynchronisationText(const QString &reply) {
     if (reply.isEmpty()) return std::nullopt;
     const auto parsed = PrepareReply(reply, '{');
     if (!parsed) return std::nullopt;
-    QString text = QString::fromStdString(parsed->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-    text.replace(kDamagedMark, QStringLiteral("\""));
-    return text;
+    return RepairQuotes(QString::fromStdString(parsed->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
 }
 
 std::optional<QString> HandoverFiguresText(const QString &reply) {

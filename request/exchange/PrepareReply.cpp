@@ -1,6 +1,7 @@
 #include "request/exchange/PrepareReply.h"
 
 #include "request/JsonLimits.h"
+#include "request/TextCodec.h"
 
 namespace tovan {
 
@@ -17,6 +18,12 @@ std::optional<nlohmann::ordered_json> PrepareReply(std::string_view text, char o
 std::optional<nlohmann::ordered_json> PrepareReply(const QString &text, char opening) {
     const QByteArray utf8 = text.toUtf8();
     return PrepareReply(std::string_view(utf8.constData(), utf8.size()), opening);
+}
+
+QString RepairQuotes(QString text) {
+    // EF BB 3F is not UTF-8, so a reply holding it is read as GBK: EF BB is "锘", 3F is "?".
+    static const QString mangled = QString::fromStdString(GbkToUtf8("\xEF\xBB\x3F"));
+    return text.replace(mangled, QStringLiteral("\""));
 }
 
 QString JsonText(const nlohmann::ordered_json &value) {

@@ -19,6 +19,10 @@ std::optional<nlohmann::ordered_json> PrepareReply(const QString &text, char ope
 // anything else as its JSON text.
 QString JsonText(const nlohmann::ordered_json &value);
 
+// The service's replies may carry the bytes EF BB 3F (a byte-order mark that lost its last byte)
+// where a double quote belongs; read as text they are "锘?", and each becomes a double quote again.
+QString RepairQuotes(QString text);
+
 // The text of a member of an object, or nothing when the object has no such member.
 std::optional<QString> MemberText(const nlohmann::ordered_json &object, const char *name);
 
