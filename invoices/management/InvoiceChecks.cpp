@@ -1,5 +1,7 @@
 #include "invoices/management/InvoiceChecks.h"
 
+#include "invoices/qr/InvoiceIssue.h"
+
 namespace tovan::invoices {
 
 namespace {
@@ -13,12 +15,6 @@ ActionCheck refuse(const QString &text, int seconds = kRefusalSeconds) {
     return {ActionCheck::Verdict::Refuse, text, seconds};
 }
 ActionCheck ask(const QString &text) { return {ActionCheck::Verdict::Ask, text, kQuestionSeconds}; }
-
-bool validAmount(const QString &amount) {
-    bool ok = false;
-    const double value = amount.trimmed().toDouble(&ok);
-    return ok && value != 0;
-}
 
 }  // namespace
 
@@ -39,7 +35,7 @@ ActionCheck CheckAction(InvoiceAction action, const InvoiceSelection &s) {
         if (!s.Selected()) return refuse(QStringLiteral("请选择需要重新打票的订单！！"));
         if (t == kReversed) return refuse(QStringLiteral("订单已经红冲过了！！无法重打"));
         if (t == kBlue) return refuse(QStringLiteral("订单已经开过票了！！无法重打"));
-        if (!validAmount(s.amount)) return refuse(QStringLiteral("订单金额异常！"), 0);
+        if (!InvoiceAmountValid(s.amount)) return refuse(kInvoiceAmountInvalid, 0);
         break;
     case InvoiceAction::Push:
         if (!s.Selected()) return refuse(QStringLiteral("请选择需要推送的订单！！"));

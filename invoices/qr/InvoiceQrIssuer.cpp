@@ -69,13 +69,13 @@ bool InvoiceQrDialog::IssueInvoiceQr(const InvoiceIssue &issue, QToolButton *iss
     const QString picture = QString::fromStdString(InvoiceQrImage(
         context, writer, issue.orderId.toStdString(), issue.amount.toStdString(), issue.kind.toStdString()));
     if (picture.isEmpty()) return false;
-    const std::string rsg = InvoiceLinkParam(context, issue.orderId.toStdString(), issue.amount.toStdString(),
-                                             LinkRemarkForm(issue.remark), issue.kind.toStdString());
     if (issue.orderId.isEmpty()) {
         QFile::remove(picture);
         message(kInvoiceOrderMissing);
         return false;
     }
+    const std::string rsg = InvoiceLinkParam(context, issue.orderId.toStdString(), issue.amount.toStdString(),
+                                             LinkRemarkForm(issue.remark), issue.kind.toStdString());
     // One registration at a time: a second press would register the order twice.
     issueButton->setEnabled(false);
     if (counted) Timer1->start();
