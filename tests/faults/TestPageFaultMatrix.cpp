@@ -16,6 +16,7 @@
 #include "settings/PasswordChange.h"
 #include "tests/orders/OrdersTestSupport.h"
 #include "tests/support/FaultCells.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
 
 #if TOVAN_FAULT_GROUP == 1
@@ -286,7 +287,8 @@ class TestPageFaultMatrix : public QObject {
     void settle(const std::function<bool()> &done) {
         if (!QTest::qWaitFor(done, kSettleMs)) hung_ = true;
     }
-    void settledMain() { settle([this] { return !main_->Busy() && !main_->Exchange().IsOpen(); }); }
+    bool busy() const { return main_->Busy() || main_->Exchange().IsOpen(); }
+    void settledMain() { settle([this] { return !busy(); }); }
 
     // Runs `act` once `dialog()` is the active modal window; closes it with `close` if still open.
     // False when it never came up.
@@ -342,26 +344,25 @@ class TestPageFaultMatrix : public QObject {
 
     // The main window as a failed request left it, when TOVAN_SCREENSHOTS names a folder.
     void keepScreenshot() {
-        const QString target = qEnvironmentVariable("TOVAN_SCREENSHOTS");
-        if (target.isEmpty() || !QTest::currentDataTag() || !main_) return;
+        if (!QTest::currentDataTag() || !main_) return;
         QString name = QString::fromUtf8(QTest::currentDataTag());
         name.remove(QLatin1Char(',')).replace(QLatin1Char(' '), QLatin1Char('-'));
-        main_->grab().save(QDir(target).filePath(QStringLiteral("fault-") + name + QStringLiteral(".png")));
+        tovan::testing::KeepScreenshot(*main_, QStringLiteral("fault-") + name);
     }
 
-    // Both presses of a request kind, the first with the fault; `busy` tells whether the window is
-    // still at a request.
+    // Both presses of a request kind, the first with the fault; `stillBusy` tells whether the
+    // window is still at a request.
     void pressTwice(Run &r, const std::function<void()> &press, const std::function<bool()> &ok,
-                    const std::function<bool()> &busy) {
+                    const std::function<bool()> &stillBusy) {
         if (!r.state.empty()) r.before = stored(r.state);
         inject();
         r.failed = attempt(press, ok);
         keepScreenshot();
         service_->ClearFaults();
         if (!r.state.empty()) r.afterFailed = stored(r.state);
-        r.busyAfter = busy();
+        r.busyAfter = stillBusy();
         r.next = attempt(press, ok);
-        r.busyAfter = r.busyAfter || busy();
+        r.busyAfter = r.busyAfter || stillBusy();
     }
 
 #if TOVAN_FAULT_GROUP == 1
@@ -369,8 +370,6 @@ class TestPageFaultMatrix : public QObject {
     TransactionsPage *transactions_ = nullptr;
     PasswordPage *password_ = nullptr;
     std::unique_ptr<RefundDesk> desk_;
-
-    bool busy() const { return main_->Busy() || main_->Exchange().IsOpen(); }
 
     // Both presses of a request kind, the first with the fault.
     Run run(const QString &request) {
@@ -498,8 +497,6 @@ class TestPageFaultMatrix : public QObject {
                               .toStdString());
         return ddh;
     }
-
-    bool busy() const { return main_->Busy() || main_->Exchange().IsOpen(); }
 
     // The grid row that shows the order in `column`, or -1.
     static int listed(TExtStringGrid &grid, int column, const QString &ddh) {

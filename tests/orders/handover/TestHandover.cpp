@@ -6,6 +6,7 @@
 #include "cashier/till/CashierPage.h"
 #include "orders/handover/ShiftReport.h"
 #include "orders/handover/TF_JBD.h"
+#include "request/Money.h"
 #include "request/RequestCatalogue.h"
 #include "tests/cashier/PrintTestSupport.h"
 #include "tests/support/Screenshots.h"
@@ -61,8 +62,7 @@ class TestHandover : public QObject {
             service.QueryValue("SELECT bill FROM orders WHERE rowid = (SELECT MAX(rowid) FROM orders WHERE way = 'wx')");
         const std::string transaction = service.QueryValue("SELECT transaction_id FROM orders WHERE bill = '" + bill + "'");
         const std::string total = service.QueryValue("SELECT total_fen FROM orders WHERE bill = '" + bill + "'");
-        const std::string yuan = std::to_string(std::stoll(total) / 100) + "." +
-                                 QStringLiteral("%1").arg(std::stoll(total) % 100, 2, 10, QLatin1Char('0')).toStdString();
+        const std::string yuan = FenToYuanText(std::stoll(total));
         const ExchangeResult reply = BlockingExchange().Send(ExchangeRequest::Get(q(GetRefundUrlstr(
             RequestSigning(Settings()), Settings().ServiceBase.toStdString(), transaction, bill,
             Session().mchid_wx.toStdString(), yuan, amount.toStdString(), Session().shopid.toStdString(), "1001"))));
