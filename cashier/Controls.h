@@ -1,5 +1,7 @@
 #pragma once
 // Small makers of the named controls the main window and its pages are built from.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRect>
@@ -48,6 +50,14 @@ inline QLineEdit *Edit(QWidget *parent, const QString &name, const QRect &geomet
     e->setObjectName(name);
     e->setGeometry(geometry);
     return e;
+}
+
+// An on-screen key pressed and released on `target`, as the physical key would be.
+inline void TypeKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
 }
 
 }  // namespace tovan

@@ -1,7 +1,6 @@
 #include "members/MemberLookupDialog.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 
 #include "cashier/Controls.h"
 #include "cashier/Keypad.h"
@@ -59,11 +58,7 @@ void MemberLookupDialog::KeypadKeyClick() {
     QWidget *target = QApplication::focusWidget();
     if (!button || !target) return;
     const KeypadKey key = KeyForVirtualKey(button->toolTip().toInt());
-    const Qt::KeyboardModifiers modifiers = key.keypad ? Qt::KeypadModifier : Qt::NoModifier;
-    QKeyEvent press(QEvent::KeyPress, key.key, modifiers, key.text);
-    QKeyEvent release(QEvent::KeyRelease, key.key, modifiers, key.text);
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
+    TypeKey(target, key.key, key.keypad ? Qt::KeypadModifier : Qt::NoModifier, key.text);
 }
 
 void MemberLookupDialog::CheckBox1Click() {

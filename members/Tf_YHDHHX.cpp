@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHideEvent>
-#include <QKeyEvent>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -121,10 +120,7 @@ void Tf_YHDHHX::KeyClick() {
     }
     QWidget *target = QApplication::focusWidget();
     if (!target) target = Edit_CODE;
-    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
+    TypeKey(target, qtKey, Qt::NoModifier, text);
 }
 
 void Tf_YHDHHX::KeyClearClick() { Edit_CODE->clear(); }

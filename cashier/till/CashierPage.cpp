@@ -1,7 +1,6 @@
 #include "cashier/till/CashierPage.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 
 #include "cashier/CashierPageSetup.h"
 #include "cashier/Controls.h"
@@ -273,11 +272,7 @@ void CashierPage::KeypadKeyClick() {
     const KeypadKey key = KeyForVirtualKey(button->toolTip().toInt());
     QWidget *target = QApplication::focusWidget();
     if (key.key == 0 || !target) return;
-    const Qt::KeyboardModifiers modifiers = key.keypad ? Qt::KeypadModifier : Qt::NoModifier;
-    QKeyEvent press(QEvent::KeyPress, key.key, modifiers, key.text);
-    QKeyEvent release(QEvent::KeyRelease, key.key, modifiers, key.text);
-    QApplication::sendEvent(target, &press);
-    QApplication::sendEvent(target, &release);
+    TypeKey(target, key.key, key.keypad ? Qt::KeypadModifier : Qt::NoModifier, key.text);
 }
 
 void CashierPage::KeypadPointClick() {
