@@ -13,6 +13,12 @@ packages=(
   nlohmann-json3-dev libssl-dev libsodium-dev libqrencode-dev libxlsxwriter-dev
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libx11-dev libxtst-dev libxdamage-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # statistics charts, the reply parser of pre-opened connections, update signatures
+  qt6-charts-dev libboost-dev minisign
+  # reading windows through the accessibility bus, workbooks through an independent reader
+  at-spi2-core python3-pyatspi dbus dbus-x11 python3-openpyxl
+  # the shop-line benchmark: emulated links between network namespaces, captures, ping
+  vde2 iproute2 iputils-ping tcpdump
   # fonts for CJK text in windows and receipts
   fonts-noto-cjk
   # running and looking at windows, printing, decoding what we print
