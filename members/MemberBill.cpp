@@ -1,7 +1,7 @@
 #include "members/MemberBill.h"
 
-#include "members/MemberLookup.h"
 #include "request/JsonLimits.h"
+#include "request/Money.h"
 #include "request/RequestCatalogue.h"
 #include "request/exchange/PrepareReply.h"
 
@@ -29,13 +29,11 @@ QString Text(const Json &object, const char *name) {
     return MemberText(object, name).value_or(QString());
 }
 
-double Number(const Json &object, const char *name) {
-    bool ok = false;
-    const double value = Text(object, name).toDouble(&ok);
-    return ok ? value : 0.0;
-}
+// A fen member; one that is no amount counts as 0.
+std::int64_t Fen(const Json &object, const char *name) { return ReadFen(Text(object, name).toStdString()).value_or(0); }
 
-QString Yuan(const Json &object, const char *name) { return YuanText(Number(object, name)); }
+QString Yuan(std::int64_t fen) { return QString::fromStdString(ShortestYuan(fen)); }
+QString Yuan(const Json &object, const char *name) { return Yuan(Fen(object, name)); }
 
 QString RecordText(const Json &value) {
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -182,7 +180,7 @@ std::optional<MemberRows> MemberListRows(const QString &reply, MemberListKind ki
         switch (kind) {
         case MemberListKind::StoredValue:
             row[4] = Yuan(r, "cash_fee");
-            row[5] = YuanText(Number(r, "cash_fee") + Number(r, "total_fee"));
+            row[5] = Yuan(Fen(r, "cash_fee") + Fen(r, "total_fee"));
             row[6] = Yuan(r, "total_fee");
             row[10] = Text(r, "cardid");
             row[11] = Text(r, "hyname");
@@ -238,7 +236,7 @@ std::optional<MemberRows> MemberTotalsRows(const QString &reply, int typeIndex, 
         switch (typeIndex) {
         case 0:
             row[5] = Yuan(r, "cash_fee");
-            row[6] = YuanText(Number(r, "cash_fee") + Number(r, "total_fee"));
+            row[6] = Yuan(Fen(r, "cash_fee") + Fen(r, "total_fee"));
             row[7] = Yuan(r, "total_fee");
             break;
         case 1:

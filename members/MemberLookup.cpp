@@ -2,9 +2,8 @@
 
 #include "members/MemberOperation.h"
 #include "members/MemberReplyJson.h"
+#include "request/Money.h"
 #include "request/exchange/PrepareReply.h"
-
-#include <cmath>
 
 namespace tovan {
 
@@ -20,13 +19,6 @@ QString FieldText(const nlohmann::ordered_json &object, const char *name, const 
 }  // namespace
 
 bool LookupCodeAccepted(const QString &code) { return code.length() > 10; }
-
-QString YuanText(double fen) {
-    QString text = QString::number(fen / 100.0, 'f', 2);
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
 
 QString MemberSummary(const MemberRecord &m) {
     return QStringLiteral(" 卡号:") + m.cardcode + kCrLf + m.infoLine + kCrLf + QStringLiteral(" 会员类型:") + m.levelName +
@@ -49,9 +41,8 @@ LookupOutcome DecideLookupReply(const QString &text, const QString &failurePrefi
                                                           : nlohmann::ordered_json::object();
     m.levelName = FieldText(level, "name", m.levelName);
     m.discount = FieldText(level, "discount", m.discount);
-    bool numeric = false;
-    const double balance = FieldText(info, "balance").toDouble(&numeric);
-    m.balanceYuan = numeric && std::isfinite(balance) ? YuanText(balance) : QStringLiteral("0");
+    // The balance arrives in fen and is shown in yuan; one that is no amount shows as 0.
+    m.balanceYuan = QString::fromStdString(ShortestYuan(ReadFen(FieldText(info, "balance").toStdString()).value_or(0)));
     m.points = FieldText(info, "bonus", m.points);
     m.invoiced = FieldText(info, "fpstatus") == QStringLiteral("1");
     const auto entries = info.is_object() ? info.find("userinfo") : info.end();

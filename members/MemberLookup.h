@@ -39,7 +39,4 @@ struct LookupOutcome {
 // `failurePrefix` is the window's "获取会员资料出错！！" (one "！" in the recharge window).
 LookupOutcome DecideLookupReply(const QString &text, const QString &failurePrefix);
 
-// Yuan of a number of fen in the shortest decimal form: 50000 -> "500", 8850 -> "88.5".
-QString YuanText(double fen);
-
 }  // namespace tovan

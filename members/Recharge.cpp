@@ -1,10 +1,8 @@
 #include "members/Recharge.h"
 
 #include "members/MemberExchange.h"
-#include "members/MemberLookup.h"
 #include "request/Money.h"
 
-#include <cmath>
 #include <optional>
 
 namespace tovan {
@@ -14,13 +12,9 @@ namespace {
 constexpr int kServiceMessageLength = 80;
 const QString kCardDeletedMarker = QStringLiteral("invalid user-card status");
 
-std::optional<std::int64_t> Fen(const QString &yuan) {
-    try {
-        return YuanToFen(yuan.trimmed().toStdString());
-    } catch (const InvalidAmount &) {
-        return std::nullopt;
-    }
-}
+std::optional<std::int64_t> Fen(const QString &yuan) { return ReadYuan(yuan.trimmed().toStdString()); }
+
+QString Yuan(std::int64_t fen) { return QString::fromStdString(ShortestYuan(fen)); }
 
 OperationOutcome Decide(const QString &text, const QString &done, const QString &cardDeleted) {
     const auto reply = ReadMemberReply(text);
@@ -84,13 +78,10 @@ RechargeReceiptValues RechargeReceipt(const RechargeReceiptInput &input, const Q
     v.phone = input.phone;
     v.memberName = input.memberName;
     v.previousBalance = input.previousBalanceYuan;
-    v.rechargeAmount = YuanText(static_cast<double>(input.rechargeFen));
-    v.giftAmount = YuanText(static_cast<double>(input.giftFen));
-    bool numeric = false;
-    const double before = input.previousBalanceYuan.toDouble(&numeric);
-    v.currentBalance = numeric && std::isfinite(before)
-                           ? YuanText(std::round(before * 100.0) + static_cast<double>(input.rechargeFen + input.giftFen))
-                           : QStringLiteral("0");
+    v.rechargeAmount = Yuan(input.rechargeFen);
+    v.giftAmount = Yuan(input.giftFen);
+    const auto before = Fen(input.previousBalanceYuan);
+    v.currentBalance = before ? Yuan(*before + input.rechargeFen + input.giftFen) : QStringLiteral("0");
     v.paymentWay = input.paymentType;
     return v;
 }

@@ -35,26 +35,32 @@ bool IsDecimalNumber(std::string_view text) {
     return i == text.size();
 }
 
+// A decimal number times `scale`, rounded half to even on the binary product: 12.345 * 100 lands
+// exactly on 1234.5 and goes to 1234, 2.675 * 100 on 267.5 goes to 268, and 1.005 * 100 lies
+// below 100.5 and goes to 100. The range is that of the fen value itself, so every fen text
+// written back is read again.
+std::optional<std::int64_t> ScaledFen(std::string_view amount, double scale) {
+    const std::string_view text = Trim(amount);
+    if (!IsDecimalNumber(text)) return std::nullopt;
+    const std::string copy(text);
+    const double fen = std::nearbyint(std::strtod(copy.c_str(), nullptr) * scale);
+    if (!std::isfinite(fen) || std::fabs(fen) > static_cast<double>(kMaxFen)) return std::nullopt;
+    return static_cast<std::int64_t>(fen);
+}
+
 }  // namespace
 
 InvalidAmount::InvalidAmount(const std::string &text)
     : std::invalid_argument("'" + text + "' is not a valid amount"), text_(text) {}
 
+std::optional<std::int64_t> ReadYuan(std::string_view yuan) { return ScaledFen(yuan, 100.0); }
+
+std::optional<std::int64_t> ReadFen(std::string_view fen) { return ScaledFen(fen, 1.0); }
+
 std::int64_t YuanToFen(std::string_view yuan) {
-    const std::string_view text = Trim(yuan);
-    if (!IsDecimalNumber(text)) {
-        throw InvalidAmount(std::string(yuan));
-    }
-    const std::string copy(text);
-    const double value = std::strtod(copy.c_str(), nullptr);
-    // Half to even on the binary product: 12.345 * 100 lands exactly on 1234.5 and goes to 1234,
-    // 2.675 * 100 on 267.5 goes to 268, and 1.005 * 100 lies below 100.5 and goes to 100.
-    const double fen = std::nearbyint(value * 100.0);
-    // The range is that of the fen value itself, so every fen text written back is read again.
-    if (!std::isfinite(fen) || std::fabs(fen) > static_cast<double>(kMaxFen)) {
-        throw InvalidAmount(std::string(yuan));
-    }
-    return static_cast<std::int64_t>(fen);
+    const auto fen = ReadYuan(yuan);
+    if (!fen) throw InvalidAmount(std::string(yuan));
+    return *fen;
 }
 
 std::int64_t PaymentFen(std::string_view yuan) {

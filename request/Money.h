@@ -1,6 +1,7 @@
 #pragma once
 // Money and statement-type conversions of the request builders.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ inline constexpr std::int64_t kMaxFen = 999'999'999'999'999;
 // value lies beyond kMaxFen, so every accepted value's FenToYuanText is accepted again.
 std::int64_t YuanToFen(std::string_view yuan);
 std::string YuanToFenText(std::string_view yuan);
+
+// The readers of amounts that arrive as text (replies, stored values, what a window shows):
+// yuan text by YuanToFen's rules, fen text (a decimal number of fen) rounded half to even to
+// whole fen within kMaxFen. Nothing when the text is no amount; either sign is kept.
+std::optional<std::int64_t> ReadYuan(std::string_view yuan);
+std::optional<std::int64_t> ReadFen(std::string_view fen);
 
 // An amount that is a payment or a refund: YuanToFen of at least 1 fen, else InvalidAmount.
 std::int64_t PaymentFen(std::string_view yuan);

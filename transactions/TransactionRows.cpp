@@ -4,7 +4,6 @@
 #include "transactions/ReplyRecords.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -22,31 +21,9 @@ bool allDigits(std::string_view text) {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-// Whole fen: an integer, or a text holding one (WeChat and cash replies).
-std::optional<long long> fen(const Json &record, const char *key) {
-    const auto found = record.find(key);
-    if (found == record.end()) return std::nullopt;
-    if (found->is_number_integer()) return found->get<long long>();
-    if (found->is_number_float()) return std::llround(found->get<double>());
-    if (!found->is_string()) return std::nullopt;
-    const std::string &t = found->get_ref<const std::string &>();
-    const std::string_view digits = !t.empty() && t[0] == '-' ? std::string_view(t).substr(1) : std::string_view(t);
-    if (!allDigits(digits)) return std::nullopt;
-    return std::strtoll(t.c_str(), nullptr, 10);
-}
-
-// Yuan as fen: a number or a decimal text (Alipay replies).
-std::optional<long long> yuan(const Json &record, const char *key) {
-    const auto found = record.find(key);
-    if (found == record.end()) return std::nullopt;
-    if (found->is_number()) return std::llround(found->get<double>() * 100.0);
-    if (!found->is_string()) return std::nullopt;
-    const std::string &t = found->get_ref<const std::string &>();
-    char *end = nullptr;
-    const double value = std::strtod(t.c_str(), &end);
-    if (t.empty() || end != t.c_str() + t.size() || !std::isfinite(value)) return std::nullopt;
-    return std::llround(value * 100.0);
-}
+// WeChat and cash replies carry fen, Alipay replies yuan, each as a number or a text holding one.
+std::optional<long long> fen(const Json &record, const char *key) { return ReadFen(RecordText(record, key)); }
+std::optional<long long> yuan(const Json &record, const char *key) { return ReadYuan(RecordText(record, key)); }
 
 std::string shown(const std::optional<long long> &value) { return value ? ShortestYuan(*value) : std::string(); }
 

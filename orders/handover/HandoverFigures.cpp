@@ -1,9 +1,9 @@
 #include "orders/handover/HandoverFigures.h"
 
-#include <cmath>
 
 #include "cashier/payment/PaymentReplies.h"
 #include "cashier/payment/PaymentRules.h"
+#include "request/Money.h"
 #include "request/RequestCatalogue.h"
 #include "request/exchange/Notices.h"
 #include "request/exchange/PrepareReply.h"
@@ -27,13 +27,7 @@ constexpr std::array<WayKeys, kHandoverWays> kWays{{
      "Lab_ZFSSBS2"},
 }};
 
-// A decimal amount as whole fen.
-std::optional<long long> amountFen(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return std::llround(value * 100.0);
-}
+std::optional<long long> amountFen(const QString &text) { return ReadYuan(text.trimmed().toStdString()); }
 
 std::optional<long long> count(const QString &text) {
     bool ok = false;

@@ -7,6 +7,7 @@
 #include "members/Tf_SMKK.h"
 #include "members/Tf_WXCZ.h"
 #include "members/Tf_WXCZQX.h"
+#include "request/Money.h"
 #include "tests/cashier/PrintTestSupport.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TillFixture.h"
@@ -104,7 +105,7 @@ private slots:
         QCOMPARE(w.Lab_OPENID->toolTip(), QStringLiteral("880000000001"));
         QCOMPARE(w.Label1->text(), QStringLiteral(" 卡号:880000000001\r\n 手机号:13800138000 姓名:张三\r\n"
                                                   " 会员类型:金卡会员 折扣:9.5\r\n 当前余额:%1 当前积分:%2")
-                                       .arg(YuanText(static_cast<double>(balance(kZhangOpenid))),
+                                       .arg(QString::fromStdString(ShortestYuan(balance(kZhangOpenid))),
                                             q(service_->QueryValue("SELECT bonus FROM members WHERE openid = 'o8888M000000000000001'"))));
         QVERIFY(w.Edit_CODE->text().isEmpty());
         QCOMPARE(w.focusWidget(), w.Edit2);

@@ -31,6 +31,31 @@ TEST_P(InvalidAmountTest, IsReportedNotGuessed) { EXPECT_THROW(YuanToFen(GetPara
 INSTANTIATE_TEST_SUITE_P(Texts, InvalidAmountTest,
                          testing::Values("abc", "", ".", "1,5", "12.3.4", "0x10", "inf", "nan", "1e400", "--1", "5元"));
 
+// The readers of amounts arriving as text, for every page: the same numbers as YuanToFen, either
+// sign, nothing for what is no amount or lies beyond the fen range.
+struct ReadCase {
+    std::string text;
+    std::optional<std::int64_t> fromYuan, fromFen;
+};
+
+class ReadAmountTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadAmountTest, ReadsAmountsAndRefusesTheRest) {
+    EXPECT_EQ(ReadYuan(GetParam().text), GetParam().fromYuan);
+    EXPECT_EQ(ReadFen(GetParam().text), GetParam().fromFen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadAmountTest,
+    testing::Values(ReadCase{"12.3", 1230, 12}, ReadCase{"-3.2", -320, -3}, ReadCase{"8850", 885000, 8850},
+                    ReadCase{" 0.125 ", 12, 0}, ReadCase{"2.5", 250, 2}, ReadCase{"3.5", 350, 4},
+                    ReadCase{"1e2", 10000, 100}, ReadCase{"999999999999999", std::nullopt, 999999999999999},
+                    ReadCase{"-9999999999999.99", -999999999999999, -10000000000000},
+                    ReadCase{"1e400", std::nullopt, std::nullopt}, ReadCase{"inf", std::nullopt, std::nullopt},
+                    ReadCase{"nan", std::nullopt, std::nullopt}, ReadCase{"", std::nullopt, std::nullopt},
+                    ReadCase{"12元", std::nullopt, std::nullopt}, ReadCase{"true", std::nullopt, std::nullopt},
+                    ReadCase{"0x10", std::nullopt, std::nullopt}));
+
 TEST(FenToYuanText, WritesTwoDecimals) {
     EXPECT_EQ(FenToYuanText(1230), "12.30");
     EXPECT_EQ(FenToYuanText(1), "0.01");
