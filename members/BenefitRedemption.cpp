@@ -89,7 +89,7 @@ BenefitVoucherValues BenefitVoucher(const QString &voucherCode, const QString &p
                                     const QDateTime &now) {
     const QLocale locale = QLocale::system();
     return {voucherCode, prize, shopName,
-            locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss")),
+            locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat),
             {}};
 }
 

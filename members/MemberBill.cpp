@@ -125,6 +125,11 @@ ColumnLayout MemberListLayout(MemberListKind kind) {
     return Layout(t, std::move(widths));
 }
 
+std::vector<std::pair<int, int>> TypeChangeWidths(int typeIndex) {
+    const bool two = typeIndex == 2;
+    return {{0, 40}, {1, 160}, {2, two ? 100 : 180}, {3, 60}, {4, two ? 160 : 60}, {5, two ? 100 : 60}, {6, 60}, {7, 160}};
+}
+
 ColumnLayout MemberTotalsLayout(int typeIndex, bool tongwanEdition) {
     QStringList t = kTotalsTitles;
     std::vector<int> widths{40, 100, 120, 0, 60, 90, 90, 90};

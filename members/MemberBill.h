@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct ColumnLayout {
 };
 ColumnLayout MemberListLayout(MemberListKind kind);
 ColumnLayout MemberTotalsLayout(int typeIndex, bool tongwanEdition);
+// The widths a change of the list type sets (column, width), before any query retitles the list.
+std::vector<std::pair<int, int>> TypeChangeWidths(int typeIndex);
 
 // The rows of a reply; nothing when it is not a JSON array (after what comes before the first
 // "[" and a byte-order mark are dropped).

@@ -13,7 +13,7 @@ namespace tovan {
 MemberLookupDialog::MemberLookupDialog(MainContext &host, const QString &name, const QString &caption,
                                        LookupTexts texts, QWidget *parent)
     : MemberDialog(host, name, caption, parent), texts_(std::move(texts)) {
-    Label2 = Label(this, QStringLiteral("Label2"), kPhonePrompt, QRect(20, 10, 300, 26));
+    Label2 = Label(this, QStringLiteral("Label2"), texts_.phonePrompt, QRect(20, 10, 300, 26));
     Edit_CODE = Edit(this, QStringLiteral("Edit_CODE"), QRect(20, 38, 310, 40));
     CheckBox1 = new QCheckBox(QStringLiteral("手机号"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -61,8 +61,10 @@ void MemberLookupDialog::KeypadKeyClick() {
     TypeKey(target, key.key, key.keypad ? Qt::KeypadModifier : Qt::NoModifier, key.text);
 }
 
+void MemberLookupDialog::ShowPrompt() { Label2->setText(CheckBox1->isChecked() ? texts_.phonePrompt : texts_.codePrompt); }
+
 void MemberLookupDialog::CheckBox1Click() {
-    Label2->setText(CheckBox1->isChecked() ? kPhonePrompt : texts_.codePrompt);
+    ShowPrompt();
     Edit_CODE->setFocus();
 }
 
@@ -100,7 +102,7 @@ void MemberLookupDialog::LookupReply(const QString &text) {
 }
 
 void MemberLookupDialog::FormActivate() {
-    Label2->setText(CheckBox1->isChecked() ? kPhonePrompt : texts_.codePrompt);
+    ShowPrompt();
     Edit_CODE->setFocus();
 }
 

@@ -10,6 +10,7 @@
 
 #include "members/MemberDialog.h"
 #include "members/MemberLookup.h"
+#include "members/MemberOperation.h"
 
 namespace tovan {
 
@@ -20,6 +21,7 @@ struct LookupTexts {
     QString wrongCode;
     QString failurePrefix = QStringLiteral("获取会员资料出错！！");
     QString method = QStringLiteral("info");   // the member query window asks "info_list"
+    QString phonePrompt = kPhonePrompt;        // the prompt while the switch says "phone number"
 };
 
 class MemberLookupDialog : public MemberDialog {
@@ -46,6 +48,8 @@ public slots:
     void KeypadKeyClick();
 
 protected:
+    // The prompt `Label2` of the switch's state.
+    void ShowPrompt();
     // Lays the twelve keypad buttons out in rows of `columns` inside `area`.
     void PlaceKeypad(const QRect &area, int columns);
     // Enter in the card deduction and points windows: confirm with a member loaded, else look up.

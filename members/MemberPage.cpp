@@ -168,10 +168,9 @@ void MemberPage::showRefundAndVoid(bool onPageOpen) {
 // --- list type, period ---
 
 void MemberPage::RadioVIPClick() {
-    selected_ = {};
-    selectedOpenid_.clear();
-    selectedRecord_.clear();
+    clearSelection();
     FillMemberGrid(*CXGrid1, {});
+    for (const auto &[column, width] : TypeChangeWidths(RadioVIP->ItemIndex())) CXGrid1->Columns()[column].SetWidth(width);
     showRefundAndVoid(false);
 }
 
@@ -213,6 +212,8 @@ void MemberPage::spdhy_TJClick() { query(true); }
 bool MemberPage::query(bool totals) {
     if (host_.BusyGuard()) return false;
     const int type = std::max(RadioVIP->ItemIndex(), 0);
+    // Totals hide the list, so no row of it may stay selected for the void or the reprint.
+    clearSelection();
     if (totals) {
         CXGrid1->hide();
         TJGrid1->show();
@@ -222,9 +223,6 @@ bool MemberPage::query(bool totals) {
     } else {
         lastQueryType_ = type;
         Pan_CZZF2->setVisible(type == kRechargeType);
-        selected_ = {};
-        selectedOpenid_.clear();
-        selectedRecord_.clear();
         TJGrid1->hide();
         CXGrid1->show();
         CXGrid1->raise();
@@ -280,6 +278,12 @@ void MemberPage::spdhy_CPClick() {
 }
 
 // --- the selected row, reprint, refund ---
+
+void MemberPage::clearSelection() {
+    selected_ = {};
+    selectedOpenid_.clear();
+    selectedRecord_.clear();
+}
 
 void MemberPage::CXGrid1Click() {
     const int row = CXGrid1->Row();

@@ -88,6 +88,7 @@ private:
     bool query(bool totals);
     bool dates(QString &from, QString &to);
     void showRefundAndVoid(bool onPageOpen);
+    void clearSelection();
     void openMemberQuery(const QString &code);
     bool tongwan() const;
     int notify(const QString &text, int seconds = 0);

@@ -30,11 +30,11 @@ Tf_CXHY::Tf_CXHY(MainContext &host, QWidget *parent)
     : MemberLookupDialog(host, QStringLiteral("Tf_CXHY"), QStringLiteral("会员信息查询"),
                          {QStringLiteral("查询卡号:"), QStringLiteral("请输入正确的手机号！！！"),
                           QStringLiteral("请输入正确的会员码！！"), QStringLiteral("获取会员资料出错！！"),
-                          QStringLiteral("info_list")},
+                          QStringLiteral("info_list"), QStringLiteral("手机号:")},
                          parent) {
     setFixedSize(765, 572);
     for (QWidget *w : {static_cast<QWidget *>(Edit_CODE), static_cast<QWidget *>(CheckBox1),
-                       static_cast<QWidget *>(Label2), static_cast<QWidget *>(KeypadBackspace),
+                       static_cast<QWidget *>(KeypadBackspace),
                        static_cast<QWidget *>(KeypadPoint)})
         w->hide();
     for (QToolButton *digit : KeypadDigit) digit->hide();
@@ -49,6 +49,8 @@ Tf_CXHY::Tf_CXHY(MainContext &host, QWidget *parent)
     Label1->setGeometry(20, 52, 725, 70);
     LAB_SHOW1->setGeometry(20, 126, 300, 22);
     Lab_TIM->setGeometry(330, 126, 60, 22);
+    // The lookup's type: "手机号:" for a query by phone, "查询卡号:" for a row's card number.
+    Label2->setGeometry(400, 126, 345, 22);
     RadioVIP = new TRadioGroup(QStringLiteral("类型"), QStringLiteral("RadioVIP"), this);
     RadioVIP->SetItems({QStringLiteral("消费"), QStringLiteral("充值"), QStringLiteral("核销")}, 3);
     RadioVIP->SetItemIndex(0);
@@ -81,6 +83,7 @@ void Tf_CXHY::startOver(bool byPhone) {
     RadioVIP->SetItemIndex(0);
     RadioVIPClick();
     CheckBox1->setChecked(byPhone);
+    ShowPrompt();
     Lab_OPENID->clear();
 }
 

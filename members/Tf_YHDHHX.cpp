@@ -240,8 +240,9 @@ void Tf_YHDHHX::reply(int kind, const QString &text) {
 void Tf_YHDHHX::printVoucher(const QString &prize) {
     PrintLayouts &layouts = host_.Layouts();
     layouts.FillBenefitVoucher(BenefitVoucher(Lab_odno->text(), prize, Session().shopname));
-    // A voucher that does not print is not worth a message: the redemption itself is done.
-    layouts.Print(*layouts.QuickRep_DH, QStringLiteral("QuickRep_DH"));
+    // The voucher goes to the system's default printer, not the receipt printer of the settings;
+    // one that does not print is not worth a message: the redemption itself is done.
+    layouts.PrintOnDefault(*layouts.QuickRep_DH, QStringLiteral("QuickRep_DH"));
 }
 
 void Tf_YHDHHX::SpeedButton12Click() { close(); }

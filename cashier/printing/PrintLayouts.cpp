@@ -170,6 +170,11 @@ QString PrintLayouts::Print(Report &report, const QString &jobTitle) {
     return PrintReport(report, settings_.printerName, jobTitle);
 }
 
+QString PrintLayouts::PrintOnDefault(Report &report, const QString &jobTitle) {
+    if (output_) return output_(report, jobTitle);
+    return PrintReport(report, QString(), jobTitle);
+}
+
 QString PrintLayouts::PrintPaymentReceipt(const PaymentReceiptValues &values) {
     FillPaymentReceipt(values);
     return Print(PaymentReceipt());

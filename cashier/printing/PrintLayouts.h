@@ -56,6 +56,8 @@ public:
 
     // Prints once on the configured printer; empty on success, else the error text.
     QString Print(Report &report, const QString &jobTitle = {});
+    // Prints once on the system's default printer, whatever printer the settings name.
+    QString PrintOnDefault(Report &report, const QString &jobTitle = {});
     // Fills the payment receipt and prints it on the configured width.
     QString PrintPaymentReceipt(const PaymentReceiptValues &values);
 

@@ -413,6 +413,30 @@ private slots:
         QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("获取不到响应数据")});
     }
 
+    // A change of the list type sets its widths; totals leave no row of the hidden list selected.
+    void typeChangeWidthsAndTotalsClearTheSelection() {
+        list(3);
+        QCOMPARE(page_->CXGrid1->Columns()[1].Width(), 150);
+        QVERIFY(select(QStringLiteral("88880001CDEMO0002")));
+        page_->spdhy_TJClick();
+        QVERIFY(settled());
+        QVERIFY(page_->Selected().IsEmpty());
+        fixture.messages.clear();
+        bool opened = whileOpen<Tf_WXCZQX>([this] { page_->SPD_CZZFClick(); }, [](Tf_WXCZQX &) {});
+        QVERIFY(!opened);
+        page_->spd_BDClick();
+        QCOMPARE(fixture.Texts(), (QStringList{QStringLiteral("请选择需要作废的订单！！"), QStringLiteral("请选择需要补打的订单！！")}));
+        const std::pair<int, std::vector<std::pair<int, int>>> types[] = {
+            {1, {{0, 40}, {1, 160}, {2, 180}, {3, 60}, {4, 60}, {5, 60}, {6, 60}, {7, 160}}},
+            {2, {{2, 100}, {4, 160}, {5, 100}}},
+        };
+        for (const auto &[type, widths] : types) {
+            page_->RadioVIP->SetItemIndex(type);
+            page_->RadioVIPClick();
+            for (const auto &[c, width] : widths) QCOMPARE(page_->CXGrid1->Columns()[c].Width(), width);
+        }
+    }
+
     void doubleClickShowsTheMembersRecords() {
         list(0);
         const int row = rowOf(*page_->CXGrid1, 2, QStringLiteral("88880001KDEMO0001"));
@@ -420,6 +444,8 @@ private slots:
         page_->CXGrid1->SetRow(row);
         QVERIFY(whileOpen<Tf_CXHY>([this] { page_->CXGrid1DblClick(); }, [](Tf_CXHY &w) {
             QVERIFY(QTest::qWaitFor([&w] { return !w.Busy(); }, kReplyMs));
+            QVERIFY(w.Label2->isVisible());
+            QCOMPARE(w.Label2->text(), QStringLiteral("查询卡号:"));
             QVERIFY2(w.Label1->text().startsWith(QStringLiteral(" 卡号:880000000001 手机号:13800138000 姓名:张三 会员类型:金卡会员")),
                      qPrintable(w.Label1->text()));
             QVERIFY(w.Label1->text().contains(QStringLiteral(" 当前积分:")));
@@ -449,6 +475,8 @@ private slots:
         QTest::keyClick(w.Edit1, Qt::Key_Return);
         QVERIFY(w.Edit1->text().isEmpty());
         QVERIFY(QTest::qWaitFor([&w] { return !w.Busy(); }, kReplyMs));
+        QVERIFY(w.Label2->isVisible());
+        QCOMPARE(w.Label2->text(), QStringLiteral("手机号:"));
         QVERIFY2(w.Label1->text().contains(QStringLiteral("姓名:李四")), qPrintable(w.Label1->text()));
         QVERIFY(column(*w.CXGrid2, 2).contains(QStringLiteral("88880001CDEMO0002")));
         QVERIFY(column(*w.CXGrid1, 3).contains(QStringLiteral("葡式蛋挞两只")));

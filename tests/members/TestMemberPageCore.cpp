@@ -244,3 +244,11 @@ TEST(InvoiceMark, SuccessIsCode200) {
     m.invoiced = true;
     EXPECT_TRUE(InvoiceMarkSummary(m).endsWith(QStringLiteral("\r\n 开票:已开")));
 }
+
+TEST(BenefitRedemption, VoucherTimeInTheSystemsShortDateAndLongTime) {
+    const QDateTime at(QDate(2026, 12, 18), QTime(9, 41, 59));
+    const QLocale system = QLocale::system();
+    const BenefitVoucherValues v = BenefitVoucher(QStringLiteral("QY1"), QStringLiteral("咖啡"), QStringLiteral("松溪"), at);
+    EXPECT_EQ(u(v.time), u(system.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                            system.toString(at.time(), QLocale::LongFormat)));
+}
