@@ -107,8 +107,6 @@ std::optional<InvoiceLink> InvoiceService::DecodeLink(const std::string &rsg) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    // The terminal writes the remark's letters and signs as %XX, which the link tables leave alone.
-    link.remark = PercentDecode(link.remark);
     // "<company>S<shop>": the split is the one that names a known shop.
     for (size_t at = company.find('S'); at != std::string::npos; at = company.find('S', at + 1)) {
         const std::string c = company.substr(0, at), s = company.substr(at + 1);

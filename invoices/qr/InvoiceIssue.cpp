@@ -32,29 +32,8 @@ QString InvoiceRemarkText(const QString &defaultRemark, const QString &boxText) 
     return defaultRemark.isEmpty() ? box : defaultRemark + QLatin1Char(';') + box;
 }
 
-std::string LinkRemarkForm(const QString &remark) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : remark.toUtf8()) {
-        if ((c >= '0' && c <= '9') || c >= 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0x0F]);
-        }
-    }
-    return out;
-}
-
-bool SurvivesLinkTables(const std::string &text, const LinkTables &tables) {
-    // The decoder recognises a link by its head; the text is checked where it stands in one.
-    const std::string link = "s=1S1&t=1&b=" + text + "&f=0";
-    for (int digit : {1, 2, 0}) {
-        const auto back = LinkUnscramble(LinkScramble(link, digit, tables), tables);
-        if (!back || *back != link) return false;
-    }
-    return true;
+bool InvoiceRemarkAccepted(const QString &remark) {
+    return !remark.contains(QLatin1Char('&')) && !remark.contains(QLatin1Char('='));
 }
 
 RelatedNumberCheck CheckRelatedNumber(int length, int minimum, int maximum) {
@@ -64,14 +43,6 @@ RelatedNumberCheck CheckRelatedNumber(int length, int minimum, int maximum) {
     if (length > maximum) return {V::Refused, QStringLiteral("关联单号不允许超过%1位！").arg(maximum)};
     if (length < minimum) return {V::Refused, QStringLiteral("关联单号不允许小于%1位！").arg(minimum)};
     return {V::Ask, QStringLiteral("关联单号超过%1位，确定单号无误？").arg(minimum)};
-}
-
-bool RelatedNumberFormValid(const QString &number) {
-    for (const QChar c : number) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
-            return false;
-    }
-    return true;
 }
 
 QString RelatedNumberPrefill(const QString &partnerStoreNo, const QDate &today) {

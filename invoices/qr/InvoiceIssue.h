@@ -8,7 +8,6 @@
 
 #include <optional>
 
-#include "request/LinkCodes.h"
 #include "request/exchange/Exchange.h"
 #include "request/exchange/Notices.h"
 #include "orders/SelectedOrder.h"
@@ -22,7 +21,7 @@ inline const QString kInvoiceNoReply = QStringLiteral("请求出错,获取不到
 inline const QString kInvoicePasswordPrompt = QStringLiteral("请输入开票密码:");
 inline const QString kInvoicePasswordWrong = QStringLiteral("开票密码输入错误！");
 inline const QString kInvoiceCashAmountInvalid = QStringLiteral("请输入有效的金额");
-inline const QString kRelatedNumberForm = QStringLiteral("关联单号只能由数字和大写字母组成！");
+inline const QString kInvoiceRemarkRefused = QStringLiteral("发票备注不能含有“&”或“=”，请修改发票备注！");
 
 // The amount as a number that is not zero; a negative one passes.
 bool InvoiceAmountValid(const QString &amount);
@@ -38,14 +37,9 @@ QString InvoiceKindText(const QString &paymentKind, const QString &typeId);
 // default is not empty.
 QString InvoiceRemarkText(const QString &defaultRemark, const QString &boxText);
 
-// The remark as it travels inside `rsg`. The link tables are undone by replacing letters and
-// signs back, so a remark holding them would come back changed: every byte other than digits and
-// the bytes of non-ASCII characters is written as %XX, which the service reads back.
-std::string LinkRemarkForm(const QString &remark);
-
-// True when the text comes back from the service's decoding of an `rsg` as it went in, whichever
-// table the link digit picks.
-bool SurvivesLinkTables(const std::string &text, const LinkTables &tables);
+// The remark travels inside `rsg` as UTF-8 text, where "&" and "=" would start fields of their
+// own: a remark holding either is refused before anything is made or sent.
+bool InvoiceRemarkAccepted(const QString &remark);
 
 // The related number of the new invoice mode against its bounds: accepted at once, accepted
 // after the question, or refused with the message.
@@ -54,9 +48,6 @@ struct RelatedNumberCheck {
     QString message;   // the refusal, or the question without the number
 };
 RelatedNumberCheck CheckRelatedNumber(int length, int minimum, int maximum);
-
-// Only digits and upper-case letters travel unchanged in the order id of the link.
-bool RelatedNumberFormValid(const QString &number);
 
 // The related number the new-mode dialog starts with: empty, today's date ("N"), or the prefix
 // followed by today's date.

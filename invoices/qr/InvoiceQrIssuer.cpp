@@ -7,6 +7,7 @@
 
 #include "cashier/payment/PaymentRequests.h"
 #include "cashier/printing/ReportPrinter.h"
+#include "request/LinkCodes.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
 #include "session/tF_dialogbox.h"
@@ -64,6 +65,10 @@ bool InvoiceQrDialog::IssueInvoiceQr(const InvoiceIssue &issue, QToolButton *iss
         message(kInvoiceQrOff);
         return false;
     }
+    if (!InvoiceRemarkAccepted(issue.remark)) {
+        message(kInvoiceRemarkRefused);
+        return false;
+    }
     const LinkContext context = PaymentLinkContext(settings, Session(), host_.Folder().Path());
     QrBitmapWriter writer;
     const QString picture = QString::fromStdString(InvoiceQrImage(
@@ -75,7 +80,7 @@ bool InvoiceQrDialog::IssueInvoiceQr(const InvoiceIssue &issue, QToolButton *iss
         return false;
     }
     const std::string rsg = InvoiceLinkParam(context, issue.orderId.toStdString(), issue.amount.toStdString(),
-                                             LinkRemarkForm(issue.remark), issue.kind.toStdString());
+                                             issue.remark.toStdString(), issue.kind.toStdString());
     // One registration at a time: a second press would register the order twice.
     issueButton->setEnabled(false);
     if (counted) Timer1->start();

@@ -1,7 +1,5 @@
 #include "invoices/qr/TF_QRKP_NEW.h"
 
-#include <QRegularExpressionValidator>
-
 #include "cashier/Controls.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
@@ -15,16 +13,6 @@ constexpr int kWidth = 460, kLeft = 20, kInner = kWidth - 2 * kLeft;
 constexpr int kQuestionSeconds = 4;
 constexpr int kNoAnswer = 2;
 
-// Typed letters become capitals: only digits and capitals travel unchanged in the invoice link.
-class RelatedNumberValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override {
-        input = input.toUpper();
-        return State::Acceptable;
-    }
-};
-
 }  // namespace
 
 TF_QRKP_NEW::TF_QRKP_NEW(MainContext &host, QWidget *parent)
@@ -35,7 +23,6 @@ TF_QRKP_NEW::TF_QRKP_NEW(MainContext &host, QWidget *parent)
     Lab_JE->setStyleSheet(QStringLiteral("font-size:26px;color:#d03030;"));
     Label(this, QStringLiteral("BillCaption"), QStringLiteral("关联单号"), QRect(kLeft, 62, 80, 32));
     BILLNO = Edit(this, QStringLiteral("BILLNO"), QRect(kLeft + 80, 60, kInner - 80, 36));
-    BILLNO->setValidator(new RelatedNumberValidator(BILLNO));
     Radio_KPLX = new TRadioGroup(QStringLiteral("开票类型"), QStringLiteral("Radio_KPLX"), this);
     Radio_KPLX->SetItems({QStringLiteral("微信"), QStringLiteral("支付宝"), QStringLiteral("现金"),
                           QStringLiteral("银行卡"), QStringLiteral("会员卡"), QStringLiteral("其他")},
@@ -94,10 +81,6 @@ void TF_QRKP_NEW::SpeedButton1Click() {
                                                         settings.RelatedNoMax);
     if (check.verdict == RelatedNumberCheck::Verdict::Refused) {
         message(check.message);
-        return;
-    }
-    if (!RelatedNumberFormValid(related)) {
-        message(kRelatedNumberForm);
         return;
     }
     if (check.verdict == RelatedNumberCheck::Verdict::Ask) {

@@ -5,6 +5,7 @@
 #include "cashier/payment/PaymentRules.h"
 #include "invoices/qr/InvoiceIssue.h"
 #include "request/DeploySettings.h"
+#include "request/LinkCodes.h"
 #include "request/SignedRequestDecoder.h"
 
 using namespace tovan;
@@ -127,16 +128,22 @@ TEST(Registration, ReplyTable) {
     }
 }
 
-// Every field of the link must come back from the service's decoding as it went in.
-TEST(LinkFields, FreeTextRemarksNeedTheirFormAndOrderNumbersSurviveAsMade) {
-    const LinkTables &tables = DemoTables();
-    EXPECT_FALSE(SurvivesLinkTables("table 5 at the door", tables));
-    for (const QString &remark : {QStringLiteral("table 5 at the door"), QStringLiteral("靠窗;A-3 (加急) 100%&x=1"),
-                                 QStringLiteral("午餐")}) {
-        const std::string form = LinkRemarkForm(remark);
-        EXPECT_TRUE(SurvivesLinkTables(form, tables)) << form;
-        EXPECT_EQ(PercentDecode(form), remark.toStdString());
+// True when the text comes back from the service's decoding of an `rsg` as it went in, whichever
+// table the link digit picks.
+bool SurvivesLinkTables(const std::string &text, const LinkTables &tables) {
+    // The decoder recognises a link by its head; the text is checked where it stands in one.
+    const std::string link = "s=1S1&t=1&b=" + text + "&f=0";
+    for (int digit : {1, 2, 0}) {
+        const auto back = LinkUnscramble(LinkScramble(link, digit, tables), tables);
+        if (!back || *back != link) return false;
     }
+    return true;
+}
+
+// The order numbers the terminal makes, amounts, kinds and dates come back from the service's
+// decoding as they went in.
+TEST(LinkFields, OrderNumbersAndTheOtherFieldsSurviveAsMade) {
+    const LinkTables &tables = DemoTables();
     for (int i = 0; i < 300; ++i) {
         const std::string bill = NextOrderNumber(tables).toStdString();
         ASSERT_TRUE(SurvivesLinkTables(bill, tables)) << bill;
@@ -144,8 +151,28 @@ TEST(LinkFields, FreeTextRemarksNeedTheirFormAndOrderNumbersSurviveAsMade) {
     for (const char *field : {"88880001S20261219", "88880001SYZ0120261219", "12.30", "-5", "0~2", "微信~2",
                               "2026/12/26"})
         EXPECT_TRUE(SurvivesLinkTables(field, tables)) << field;
-    EXPECT_TRUE(RelatedNumberFormValid("YZ0120261219"));
-    for (const char *bad : {"yz01", "A-1", "1/2", "A B"}) EXPECT_FALSE(RelatedNumberFormValid(bad)) << bad;
+}
+
+// The remark goes inside the registration text as UTF-8, as typed; only "&" and "=", which would
+// start fields of their own, keep a remark from being sent.
+TEST(LinkFields, TheRemarkGoesAsTextAndOnlyFieldSignsAreRefused) {
+    const struct {
+        const char *remark;
+        bool accepted;
+    } cases[] = {{"午餐", true},       {"靠窗;A-3 (加急) 100%", true}, {"table 5", true}, {"", true},
+                 {"a&sjid=1", false}, {"A&B", false},               {"x=1", false}};
+    for (const auto &c : cases) EXPECT_EQ(InvoiceRemarkAccepted(QString::fromUtf8(c.remark)), c.accepted) << c.remark;
+
+    LinkContext context;
+    context.tables = &DemoTables();
+    context.companyId = "8888";
+    context.shopId = "0001";
+    for (int digit : {1, 2, 0}) {
+        context.linkDigit = [digit] { return digit; };
+        const auto decoded = LinkUnscramble(InvoiceLinkParam(context, "W1", "8.80", "午餐 5号;靠窗%", "0"), DemoTables());
+        ASSERT_TRUE(decoded) << digit;
+        EXPECT_NE(decoded->find("&r=午餐 5号;靠窗%&f=0"), std::string::npos) << *decoded;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "invoices/qr/TF_QRKP.h"
 #include "invoices/qr/TF_QRKP_NEW.h"
 #include "invoices/qr/tF_dialogkp.h"
+#include "request/LinkCodes.h"
 #include "request/SignedRequestDecoder.h"
 #include "session/TF_INPUTBOX.h"
 #include "tests/support/TillFixture.h"
@@ -75,6 +76,17 @@ class TestInvoiceQrWindows : public QObject {
             if (r.path.find("FPprint") != std::string::npos) ++n;
         return n;
     }
+    // The registration text of the last registration in the service's request log, undone.
+    std::optional<std::string> registrationLink() {
+        const auto requests = fixture.Service().Requests();
+        for (auto r = requests.rbegin(); r != requests.rend(); ++r) {
+            if (r->path.find("FPprint") == std::string::npos) continue;
+            const auto rsg = r->params.find("rsg");
+            if (rsg == r->params.end()) return std::nullopt;
+            return LinkUnscramble(rsg->second, Settings().Deploy.links);
+        }
+        return std::nullopt;
+    }
     QStringList bitmapsLeft() { return QDir(fixture.FolderPath()).entryList({QStringLiteral("*.bmp")}); }
     QString firstTypeId() { return DecideInvoiceTypes(Session().fp_info).ids.value(0); }
     TF_QRKP &confirm(const QString &order, const QString &amount) {
@@ -120,7 +132,7 @@ private slots:
         TF_QRKP &dialog = confirm(order, QStringLiteral("12.50"));
         QVERIFY(dialog.Radio_KPLX->isVisible());
         QCOMPARE(dialog.Radio_KPLX->ItemIndex(), 0);
-        dialog.FPBZ_MEMO->setPlainText(QStringLiteral("table 5\r\n靠窗"));
+        dialog.FPBZ_MEMO->setPlainText(QStringLiteral("5号桌【加急】100%\r\n靠窗"));
         dialog.SpeedButton1->click();
 
         QCOMPARE(fixture.Texts(), QStringList());
@@ -129,7 +141,11 @@ private slots:
         QVERIFY(bitmapsLeft().isEmpty());
         // What the registration told the service, as it stored it.
         QCOMPARE(stored(order, "companyid || '|' || shopid || '|' || amount_fen || '|' || fkfs || '|' || fptype || '|' || remark"),
-                 QStringLiteral("8888|0001|1250|现金|%1|餐费;table 5靠窗").arg(firstTypeId()));
+                 QStringLiteral("8888|0001|1250|现金|%1|餐费;5号桌【加急】100%靠窗").arg(firstTypeId()));
+        // The remark travels inside the registration text as UTF-8, as typed.
+        const auto sent = registrationLink();
+        QVERIFY(sent);
+        QVERIFY2(sent->find("&r=餐费;5号桌【加急】100%靠窗&f=") != std::string::npos, sent->c_str());
         const Report &ticket = *main_->Layouts().QuickRepEwm;
         QCOMPARE(ticket.label(QStringLiteral("QRL_DDH")).caption, QStringLiteral("订单号:") + order);
         QCOMPARE(ticket.label(QStringLiteral("QRL_FKJE")).caption, QStringLiteral("订单金额:12.50"));
@@ -254,14 +270,51 @@ private slots:
         open();
         fixture.Touch(QStringLiteral("G.kvx"));
         TF_QRKP &dialog = confirm(QStringLiteral("W5"), QStringLiteral("5"));
-        dialog.FPBZ_MEMO->setPlainText(QStringLiteral("a&sjid=1 b"));
+        dialog.FPBZ_MEMO->setPlainText(QStringLiteral("包间 5号 100%"));
         dialog.SpeedButton1->click();
         QCOMPARE(fixture.Texts(), QStringList());
         const auto requests = fixture.Service().Requests();
         QVERIFY(!requests.empty());
         QVERIFY2(requests.back().path.find("/Zfmod//zfmod/FPprint.php") != std::string::npos, requests.back().path.c_str());
-        QCOMPARE(stored(QStringLiteral("W5"), "remark"), QStringLiteral("a&sjid=1 b"));
+        QCOMPARE(stored(QStringLiteral("W5"), "remark"), QStringLiteral("包间 5号 100%"));
         QCOMPARE(fixture.pdfs.size(), 1);
+    }
+
+    // "&" or "=" in the remark would start fields of their own inside the registration text: every
+    // dialog refuses such a remark in the remark box's words, and nothing is made or sent.
+    void aRemarkWithFieldSignsIsRefusedAndNothingIsSent_data() {
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<bool>("defaultRemark");
+        QTest::newRow("box &") << QStringLiteral("a&sjid=1 b") << false;
+        QTest::newRow("box =") << QStringLiteral("x=1") << false;
+        QTest::newRow("default &") << QStringLiteral("A&B") << true;
+    }
+    void aRemarkWithFieldSignsIsRefusedAndNothingIsSent() {
+        QFETCH(QString, remark);
+        QFETCH(bool, defaultRemark);
+        invoicing();
+        Settings().ShowInvoiceRemark = QStringLiteral("1");
+        Settings().RelatedNoMin = Settings().RelatedNoMax = 14;
+        if (defaultRemark) Settings().DefaultInvoiceRemark = remark;
+        open();
+        TF_QRKP &dialog = confirm(QStringLiteral("W6"), QStringLiteral("6"));
+        if (!defaultRemark) dialog.FPBZ_MEMO->setPlainText(remark);
+        dialog.SpeedButton1->click();
+        TF_QRKP_NEW &fresh = newMode(QStringLiteral("20261219000006"));
+        if (!defaultRemark) fresh.FPBZ_MEMO->setPlainText(remark);
+        fresh.SpeedButton1->click();
+        if (!defaultRemark) till().FPBZ_MEMO->setPlainText(remark);
+        OpenInvoicePrompt(*main_, till().FPBZ_MEMO, QStringLiteral("W7"), QStringLiteral("7"), QString());
+        auto *prompt = main_->findChild<tF_dialogkp *>();
+        QVERIFY(prompt);
+        prompt->spb_1->click();
+        QCOMPARE(fixture.Texts(), QStringList(3, QStringLiteral("发票备注不能含有“&”或“=”，请修改发票备注！")));
+        QCOMPARE(fixture.messages[0].seconds, 0);
+        QCOMPARE(registrations(), 0);
+        QVERIFY(fixture.pdfs.isEmpty());
+        QVERIFY(bitmapsLeft().isEmpty());
+        QVERIFY(dialog.isVisible() && fresh.isVisible() && prompt->isVisible());
+        QCOMPARE(dialog.FPBZ_MEMO->toPlainText(), defaultRemark ? QString() : remark);
     }
 
     void theRelatedNumberRules_data() {
@@ -309,17 +362,30 @@ private slots:
         }
     }
 
-    void theRelatedNumberTakesCapitalsOnly() {
+    // The related number is taken as typed: a partner-store prefix in lower case registers and
+    // prints like any other.
+    void aLowerCasePartnerStorePrefixIsTakenAsTyped() {
         invoicing();
-        Settings().RelatedNoMin = Settings().RelatedNoMax = 8;
+        Settings().PartnerStoreNo = QStringLiteral("st");
+        Settings().RelatedNoMin = Settings().RelatedNoMax = 10;
         open();
-        TF_QRKP_NEW &dialog = newMode(QString());
-        QTest::keyClicks(dialog.BILLNO, QStringLiteral("yz012026"));
-        QCOMPARE(dialog.BILLNO->text(), QStringLiteral("YZ012026"));
-        dialog.BILLNO->setText(QStringLiteral("YZ-12026"));
+        fixture.Touch(QStringLiteral("fpnew.kvx"));
+        till().Edit1->setText(QStringLiteral("6.60"));
+        till().SpeedButton29->click();
+        TF_QRKP_NEW &dialog = till().Invoices().NewMode();
+        QVERIFY(dialog.isVisible());
+        const QString related = QStringLiteral("st") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        QCOMPARE(dialog.BILLNO->text(), related);
+        dialog.BILLNO->clear();
+        QTest::keyClicks(dialog.BILLNO, related);
+        QCOMPARE(dialog.BILLNO->text(), related);
         dialog.SpeedButton1->click();
-        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("关联单号只能由数字和大写字母组成！")});
-        QCOMPARE(registrations(), 0);
+        QCOMPARE(fixture.Texts(), QStringList());
+        QCOMPARE(registrations(), 1);
+        QCOMPARE(fixture.pdfs.size(), 1);
+        QCOMPARE(stored(QStringLiteral("88880001S") + related, "amount_fen"), QStringLiteral("660"));
+        QCOMPARE(main_->Layouts().QuickRepEwm->label(QStringLiteral("QRL_DDH")).caption,
+                 QStringLiteral("订单号:88880001S") + related);
     }
 
     void cashThroughTheInvoiceButtonOffersTheTicket() {
