@@ -5,7 +5,7 @@
 
 #include "cashier/Controls.h"
 #include "members/MemberExchange.h"
-#include "request/exchange/RequestPattern.h"
+#include "request/exchange/Notices.h"
 #include "session/AppSettings.h"
 #include "session/tF_dialogbox.h"
 
@@ -26,27 +26,14 @@ MemberDialog::MemberDialog(MainContext &host, const QString &name, const QString
     SpeedButton12 = FlatButton(this, QStringLiteral("SpeedButton12"), QStringLiteral("关闭"));
     connect(SpeedButton13, &QToolButton::clicked, this, &MemberDialog::SpeedButton13Click);
     connect(SpeedButton12, &QToolButton::clicked, this, &MemberDialog::SpeedButton12Click);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(300);
-    connect(Timer1, &QTimer::timeout, this, &MemberDialog::Timer1Timer);
+    requests_ = new MemberRequests(*this, *LAB_SHOW1, *Lab_TIM, [this](int kind, const QString &text) { MemberMessage(kind, text); },
+                                   [this](const QString &text) { Say(text); });
+    Timer1 = requests_->Timer();
 }
 
-void MemberDialog::Timer1Timer() {
-    progress_.Tick();
-    LAB_SHOW1->setText(progress_.Status());
-    Lab_TIM->setText(QString::number(progress_.Count()));
-}
-
-void MemberDialog::stopProgress() {
-    Timer1->stop();
-    progress_.Stop();
-    LAB_SHOW1->clear();
-    Lab_TIM->clear();
-}
+void MemberDialog::Timer1Timer() { requests_->Tick(); }
 
 void MemberDialog::MemberMessage(int kind, const QString &text) {
-    stopProgress();
     if (kind == kTransportFailureKind)
         Say(kRequestFailedPrefix + text);
     else if (kind == kOperationKind)
@@ -58,29 +45,12 @@ void MemberDialog::MemberMessage(int kind, const QString &text) {
 void MemberDialog::SpeedButton12Click() { close(); }
 
 bool MemberDialog::StartRequest(int kind, const QString &caption, QByteArray body) {
-    RequestWindow window;
-    window.busyGuard = [this] {
-        if (!Busy()) return false;
-        Say(kBusyNoticeText);
-        return true;
-    };
-    window.startWait = [this, caption] {
-        progress_.Start(caption);
-        LAB_SHOW1->setText(caption);
-        Lab_TIM->setText(QStringLiteral("0"));
-        Timer1->start();
-    };
-    WorkerCall call;
-    call.kind = kind;
     // The worker builds its request from copies: the window's fields may change meanwhile.
-    call.build = [base = Settings().ServiceBase, body = std::move(body)] { return MemberRequest(base, body); };
-    call.replied = [this](int replyKind, const QString &text) { MemberMessage(replyKind, text); };
-    call.failed = [this](const QString &error) { MemberMessage(kTransportFailureKind, error); };
-    return StartWorker(window, this, std::move(call));
+    return requests_->Start(kind, caption, [base = Settings().ServiceBase, body = std::move(body)] { return MemberRequest(base, body); });
 }
 
 void MemberDialog::FormClose() {
-    stopProgress();
+    requests_->Stop();
     Lab_OPENID->clear();
     Lab_OPENID->setToolTip(QString());
 }

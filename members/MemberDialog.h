@@ -1,8 +1,8 @@
 #pragma once
-// What every member window shares: the hidden member label, the progress display that also
-// marks the window busy, the confirm and close buttons, and the one-request worker whose reply
-// arrives as message 1692 (kMemberReplyMessage) with kind 0 (lookup), 1 (operation) or 1000.
-// The windows are tool windows above the main window, opened modally by the member page.
+// What every member window shares: the hidden member label, the confirm and close buttons, and
+// the request plumbing of MemberRequests (the progress display that marks the window busy, the
+// worker whose reply arrives as message 1692, no input while an operation runs). The windows are
+// tool windows above the main window, opened modally by the member page.
 #include <QByteArray>
 #include <QDialog>
 #include <QLabel>
@@ -11,12 +11,9 @@
 #include <QToolButton>
 
 #include "cashier/MainContext.h"
-#include "request/exchange/WaitDisplay.h"
+#include "members/MemberRequests.h"
 
 namespace tovan {
-
-inline constexpr int kLookupKind = 0;
-inline constexpr int kOperationKind = 1;
 
 class MemberDialog : public QDialog {
     Q_OBJECT
@@ -26,7 +23,7 @@ public:
     // Shows the window modally; the opener sets the fields it needs first.
     int Open() { return exec(); }
     // A request is under way from its start until its message arrives.
-    bool Busy() const { return Timer1->isActive(); }
+    bool Busy() const { return requests_->Busy(); }
 
     QLabel *Lab_OPENID;   // hidden: the loaded member's openid (empty: none); its tool tip the card code
     QLabel *LAB_SHOW1, *Lab_TIM;
@@ -35,7 +32,7 @@ public:
 
 public slots:
     void Timer1Timer();
-    // Message 1692: the reply text of the window's worker.
+    // Message 1692: the reply text of the window's worker (the display has stopped).
     void MemberMessage(int kind, const QString &text);
     virtual void SpeedButton13Click() = 0;
     void SpeedButton12Click();
@@ -58,9 +55,7 @@ protected:
     MainContext &host_;
 
 private:
-    void stopProgress();
-
-    DotsWaitDisplay progress_;
+    MemberRequests *requests_;
 };
 
 }  // namespace tovan

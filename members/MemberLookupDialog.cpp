@@ -86,6 +86,13 @@ void MemberLookupDialog::ConfirmOrLookup() {
         btn_closeClick();
 }
 
+void MemberLookupDialog::CodeEnter() {
+    if (!Edit_CODE->text().isEmpty())
+        btn_closeClick();
+    else
+        ConfirmOrLookup();
+}
+
 void MemberLookupDialog::LookupReply(const QString &text) {
     const LookupOutcome outcome = DecideLookupReply(text, texts_.failurePrefix);
     if (outcome.member) {

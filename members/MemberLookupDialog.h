@@ -52,8 +52,11 @@ protected:
     void ShowPrompt();
     // Lays the twelve keypad buttons out in rows of `columns` inside `area`.
     void PlaceKeypad(const QRect &area, int columns);
-    // Enter in the card deduction and points windows: confirm with a member loaded, else look up.
+    // Enter in an operation field: confirm with a member loaded, else look up.
     void ConfirmOrLookup();
+    // Enter in the code field of the card deduction and points windows: a code there is looked
+    // up (its member replaces the loaded one); only an empty field confirms for the loaded member.
+    void CodeEnter();
     // Where the focus goes once a member is loaded.
     virtual QWidget *FirstOperationField() = 0;
     // The member fields an operation reply or the closing empties (beyond Lab_OPENID).

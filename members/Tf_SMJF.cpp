@@ -24,7 +24,7 @@ Tf_SMJF::Tf_SMJF(MainContext &host, QWidget *parent)
     LAB_SHOW1->setGeometry(20, 322, 300, 22);
     Lab_TIM->setGeometry(330, 322, 60, 22);
     PlaceKeypad(QRect(20, 350, 437, 170), 4);
-    connect(Edit_CODE, &QLineEdit::returnPressed, this, &Tf_SMJF::ConfirmOrLookup);
+    connect(Edit_CODE, &QLineEdit::returnPressed, this, &Tf_SMJF::CodeEnter);
     connect(Edit2, &QLineEdit::returnPressed, this, &Tf_SMJF::ConfirmOrLookup);
     connect(Edit1, &QLineEdit::returnPressed, Edit2, [this] { Edit2->setFocus(); });
 }

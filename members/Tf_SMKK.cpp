@@ -22,7 +22,7 @@ Tf_SMKK::Tf_SMKK(MainContext &host, QWidget *parent)
     LAB_SHOW1->setGeometry(20, 264, 300, 22);
     Lab_TIM->setGeometry(330, 264, 60, 22);
     PlaceKeypad(QRect(20, 292, 437, 205), 4);
-    connect(Edit_CODE, &QLineEdit::returnPressed, this, &Tf_SMKK::ConfirmOrLookup);
+    connect(Edit_CODE, &QLineEdit::returnPressed, this, &Tf_SMKK::CodeEnter);
     connect(Edit2, &QLineEdit::returnPressed, this, &Tf_SMKK::ConfirmOrLookup);
 }
 

@@ -9,7 +9,6 @@
 #include "cashier/Controls.h"
 #include "cashier/Keypad.h"
 #include "members/BenefitRedemption.h"
-#include "members/MemberDialog.h"
 #include "members/MemberExchange.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
@@ -65,10 +64,9 @@ Tf_YHDHHX::Tf_YHDHHX(MainContext &host, QWidget *parent)
     buildKeyboard();
     SpeedButton12 = key(this, QStringLiteral("SpeedButton12"), QStringLiteral("关闭"), QRect(440, 392, 120, 44));
     connect(SpeedButton12, &QToolButton::clicked, this, &Tf_YHDHHX::SpeedButton12Click);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(300);
-    connect(Timer1, &QTimer::timeout, this, &Tf_YHDHHX::Timer1Timer);
+    requests_ = new MemberRequests(*this, *LAB_SHOW1, *Lab_TIM, [this](int kind, const QString &text) { MemberMessage(kind, text); },
+                                   [this](const QString &text) { say(text); });
+    Timer1 = requests_->Timer();
 }
 
 void Tf_YHDHHX::buildKeyboard() {
@@ -125,52 +123,23 @@ void Tf_YHDHHX::KeyClick() {
 
 void Tf_YHDHHX::KeyClearClick() { Edit_CODE->clear(); }
 
-void Tf_YHDHHX::Timer1Timer() {
-    progress_.Tick();
-    LAB_SHOW1->setText(progress_.Status());
-    Lab_TIM->setText(QString::number(progress_.Count()));
-}
-
-void Tf_YHDHHX::stopProgress() {
-    Timer1->stop();
-    progress_.Stop();
-    LAB_SHOW1->clear();
-    Lab_TIM->clear();
-}
+void Tf_YHDHHX::Timer1Timer() { requests_->Tick(); }
 
 void Tf_YHDHHX::say(const QString &text, int seconds) {
     ShowMessageBox(text, 1, seconds, isVisible() ? static_cast<QWidget *>(this) : &host_.Window());
 }
 
 bool Tf_YHDHHX::start(int kind, QByteArray body) {
-    RequestWindow window;
-    window.busyGuard = [this] {
-        if (!Busy()) return false;
-        say(kBusyNoticeText);
-        return true;
-    };
-    window.startWait = [this] {
-        progress_.Start(kBenefitCaption);
-        LAB_SHOW1->setText(kBenefitCaption);
-        Lab_TIM->setText(QStringLiteral("0"));
-        Timer1->start();
-    };
-    if (window.busyGuard()) return false;
     // Without the member account nothing is sent; the window hears it as a failed request.
     if (Session().appid_wx.isEmpty()) {
-        window.startWait();
         MemberMessage(kTransportFailureKind, kBenefitNoAppIdText);
         return false;
     }
-    WorkerCall call;
-    call.kind = kind;
     const AppSettings &settings = Settings();
-    call.build = [kind, body = std::move(body), vipCard = settings.VipCardBase, service = settings.ServiceBase] {
-        return kind == kLookupKind ? BenefitQueryRequest(vipCard, body) : MemberRequest(service, body);
-    };
-    call.replied = [this](int replyKind, const QString &text) { MemberMessage(replyKind, text); };
-    call.failed = [this](const QString &error) { MemberMessage(kTransportFailureKind, error); };
-    return StartWorker(window, this, std::move(call));
+    return requests_->Start(kind, kBenefitCaption,
+                            [kind, body = std::move(body), vipCard = settings.VipCardBase, service = settings.ServiceBase] {
+                                return kind == kLookupKind ? BenefitQueryRequest(vipCard, body) : MemberRequest(service, body);
+                            });
 }
 
 void Tf_YHDHHX::spd_CXClick() {
@@ -202,7 +171,6 @@ void Tf_YHDHHX::btn_closeClick() {
 }
 
 void Tf_YHDHHX::MemberMessage(int kind, const QString &text) {
-    stopProgress();
     if (kind == kTransportFailureKind)
         say(kRequestFailedPrefix + text);
     else
@@ -254,7 +222,7 @@ void Tf_YHDHHX::FormActivate() {
 }
 
 void Tf_YHDHHX::FormClose() {
-    stopProgress();
+    requests_->Stop();
     Lab_QYXX->clear();
     voucherCode_.clear();
 }

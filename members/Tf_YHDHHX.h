@@ -2,7 +2,8 @@
 // The benefit redemption window "会员权益兑换核销": the cashier scans or types a voucher code,
 // queries what it is worth and whether it was redeemed, redeems it, and the redemption voucher is
 // printed. Opened from the cashier page and not modal: the cashier page stays usable beside it.
-// Its requests run on a worker and report as message 1692 (kind 0 query, 1 redemption).
+// Its requests run through the member windows' request plumbing (MemberRequests) and report as
+// message 1692 (kind 0 query, 1 redemption).
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,7 @@
 #include <array>
 
 #include "cashier/MainContext.h"
-#include "request/exchange/WaitDisplay.h"
+#include "members/MemberRequests.h"
 
 class Tf_YHDHHX : public QDialog {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
 
     // Shows the window (not modally) and brings it to the front.
     void Open();
-    bool Busy() const { return Timer1->isActive(); }
+    bool Busy() const { return requests_->Busy(); }
     // The code of the last query, which redeem sends; empty before a query and after a
     // redemption or the closing.
     const QString &VoucherCode() const { return voucherCode_; }
@@ -41,7 +42,8 @@ public slots:
     void Timer1Timer();
     void KeyClick();
     void KeyClearClick();
-    // Message 1692: the reply of the window's worker, or kind 1000 with the error text.
+    // Message 1692: the reply of the window's worker, or kind 1000 with the error text (the
+    // display has stopped).
     void MemberMessage(int kind, const QString &text);
 
 protected:
@@ -51,7 +53,6 @@ protected:
 private:
     void buildKeyboard();
     bool start(int kind, QByteArray body);
-    void stopProgress();
     void reply(int kind, const QString &text);
     void printVoucher(const QString &prize);
     void say(const QString &text, int seconds = 0);
@@ -60,5 +61,5 @@ private:
 
     tovan::MainContext &host_;
     QString voucherCode_;
-    tovan::DotsWaitDisplay progress_;
+    tovan::MemberRequests *requests_;
 };

@@ -211,6 +211,86 @@ private slots:
         QCOMPARE(balance(kZhangOpenid), before - 29);
     }
 
+    // A second member's code scanned into the code field while a member is loaded: Enter looks
+    // it up and the new member replaces the loaded one; nothing is taken off the first card.
+    void enterInTheCodeFieldLooksTheNewCodeUp_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("card deduction") << "Tf_SMKK";
+        QTest::newRow("manual points") << "Tf_SMJF";
+    }
+    void enterInTheCodeFieldLooksTheNewCodeUp() {
+        QFETCH(QString, window);
+        std::unique_ptr<MemberLookupDialog> w;
+        if (window == QStringLiteral("Tf_SMJF")) w = std::make_unique<Tf_SMJF>(*main_);
+        else w = std::make_unique<Tf_SMKK>(*main_);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(lookUp(*w, QStringLiteral("13800138000")));
+        auto *amount = w->findChild<QLineEdit *>(QStringLiteral("Edit2"));
+        if (auto *serial = w->findChild<QLineEdit *>(QStringLiteral("Edit1")))
+            QTest::keyClicks(serial, QStringLiteral("B") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+        QTest::keyClicks(amount, QStringLiteral("3"));
+        const std::int64_t before = balance(kZhangOpenid);
+        service_->ClearRequests();
+        QTest::mouseClick(w->Edit_CODE, Qt::LeftButton);
+        QTest::keyClicks(w->Edit_CODE, QStringLiteral("13900139000"));
+        QTest::keyClick(w->Edit_CODE, Qt::Key_Return);
+        QVERIFY(settled(*w));
+        QVERIFY2(fixture.messages.isEmpty(), qPrintable(lastMessage()));
+        QCOMPARE(w->Lab_OPENID->text(), QStringLiteral("o8888M000000000000002"));
+        QVERIFY(w->Label1->text().contains(QStringLiteral("李四")));
+        auto sent = memberRequests();
+        QCOMPARE(sent.size(), size_t(1));
+        QCOMPARE(sent[0].method, std::string("info"));
+        QCOMPARE(balance(kZhangOpenid), before);
+        // Enter in the amount field confirms, for the new member.
+        QTest::keyClick(amount, Qt::Key_Return);
+        QVERIFY(settled(*w));
+        sent = memberRequests();
+        QCOMPARE(sent.size(), size_t(2));
+        QCOMPARE(q(sent[1].params.at("openid")), QStringLiteral("o8888M000000000000002"));
+        QCOMPARE(balance(kZhangOpenid), before);
+        // An empty code field confirms for the loaded member as before.
+        QVERIFY(lookUp(*w, QStringLiteral("13800138000")));
+        if (auto *serial = w->findChild<QLineEdit *>(QStringLiteral("Edit1")))
+            QTest::keyClicks(serial, QStringLiteral("C") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+        QTest::keyClicks(amount, QStringLiteral("1"));
+        QTest::keyClick(w->Edit_CODE, Qt::Key_Return);
+        QVERIFY(settled(*w));
+        sent = memberRequests();
+        QCOMPARE(sent.size(), size_t(4));
+        QCOMPARE(q(sent[3].params.at("openid")), QString::fromLatin1(kZhangOpenid));
+    }
+
+    // While an operation runs its window takes no input: the confirm is disabled, a click on it
+    // and Enter change nothing, and the window does not close; its outcome then frees it.
+    void anOperationBlocksItsWindowUntilItsOutcome() {
+        Tf_SMKK w(*main_);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(lookUp(w, QStringLiteral("13800138000")));
+        service_->ClearRequests();
+        service_->AddFault({"/Zfmod/zfmod/getmember.php", Fault::Kind::Delay, 1, 600});
+        const std::int64_t before = balance(kZhangOpenid);
+        QTest::keyClicks(w.Edit2, QStringLiteral("0.29"));
+        QTest::mouseClick(w.SpeedButton13, Qt::LeftButton);
+        QVERIFY(w.Busy());
+        QVERIFY(!w.SpeedButton13->isEnabled());
+        QTest::mouseClick(w.SpeedButton13, Qt::LeftButton);
+        QTest::keyClick(w.Edit2, Qt::Key_Return);
+        QTest::mouseClick(w.SpeedButton12, Qt::LeftButton);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        w.close();
+        QVERIFY(w.isVisible());
+        QVERIFY(fixture.messages.isEmpty());
+        QVERIFY(settled(w));
+        QCOMPARE(memberRequests().size(), size_t(1));
+        QCOMPARE(balance(kZhangOpenid), before - 29);
+        QVERIFY(w.SpeedButton13->isEnabled());
+        QCOMPARE(fixture.Texts().size(), 1);
+        QVERIFY(fixture.Texts().first().startsWith(QStringLiteral("扣款成功！")));
+    }
+
     void keypadTypesIntoTheFocusedField() {
         Tf_SMKK w(*main_);
         w.show();
