@@ -119,7 +119,6 @@ void PaymentController::clearInputs() {
     c_.Edit2->clear();
     if (c_.Edit1->isEnabled()) c_.Edit1->setFocus();
     c_.EDIT_BKZ->clear();
-    host_.Exchange().Abort();
 }
 
 bool PaymentController::amountRefused(const QString &amount) {
@@ -259,6 +258,7 @@ void PaymentController::SessionStarted() {
     prepareFollowUp();
     bool earlier = false;
     if (journal_.IsOpen() || journal_.Open(host_.Folder().Path())) {
+        followUp_->Watch();
         for (const JournalEntry &entry : journal_.Unsettled()) {
             if (followUp_->Following(entry.billNumber)) continue;
             followUp_->Follow(entry, false);

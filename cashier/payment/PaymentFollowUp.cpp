@@ -14,6 +14,10 @@ std::string s(const QString &text) {
 
 }  // namespace
 
+QString FollowUpNotDoneText(JournalKind kind, const QString &number) {
+    return JournalKindName(kind) + QLatin1Char(' ') + number + QStringLiteral(" 未成功，可以重新操作");
+}
+
 PaymentFollowUp::PaymentFollowUp(PaymentJournal &journal, QWidget &window, QObject *parent)
     : QObject(parent), journal_(journal), window_(window), exchange_(std::make_unique<BlockingExchange>()) {
     TimerFollowUp = new QTimer(this);
@@ -26,6 +30,14 @@ PaymentFollowUp::~PaymentFollowUp() = default;
 
 void PaymentFollowUp::Prepare(Setup setup) {
     setup_ = std::move(setup);
+}
+
+void PaymentFollowUp::SetFinder(JournalKind kind, FollowUpFinder finder) {
+    finders_[kind] = std::move(finder);
+}
+
+void PaymentFollowUp::Watch() {
+    TimerFollowUp->start();
 }
 
 int PaymentFollowUp::notify(const QString &text, int seconds) {
@@ -44,18 +56,23 @@ bool PaymentFollowUp::Following(const QString &billNumber) const {
 
 void PaymentFollowUp::Drop(const QString &billNumber) {
     followed_.erase(billNumber);
-    if (followed_.empty()) TimerFollowUp->stop();
+}
+
+void PaymentFollowUp::adoptUnknown() {
+    for (const JournalEntry &entry : journal_.Unsettled())
+        if (entry.state == JournalState::Unknown && !Following(entry.billNumber))
+            followed_[entry.billNumber] = Followed{entry, 0};
 }
 
 void PaymentFollowUp::TimerFollowUpTimer() {
     // A payment, a wait or a query of its own under way: the tick counts once it is over.
     if (busy_ || (hold_ && hold_())) return;
+    adoptUnknown();
     std::vector<QString> due;
     for (auto &[bill, f] : followed_)
         if (FollowUpDue(++f.ticks)) due.push_back(bill);
     for (const QString &bill : due)
         if (Following(bill)) QueryNow(bill);
-    if (followed_.empty()) TimerFollowUp->stop();
 }
 
 ExchangeRequest PaymentFollowUp::queryRequest(const JournalEntry &entry) const {
@@ -87,12 +104,44 @@ bool PaymentFollowUp::send(const ExchangeRequest &request, QString &reply, QStri
 bool PaymentFollowUp::QueryNow(const QString &billNumber) {
     const auto found = followed_.find(billNumber);
     if (found == followed_.end() || busy_) return false;
+    if (found->second.entry.kind != JournalKind::CodePayment) return findNow(found->second.entry);
     QString reply, error;
     if (!send(queryRequest(found->second.entry), reply, error)) {
         journal_.SetState(billNumber, JournalState::Unknown, error);
         return false;
     }
     return answerQuery(billNumber, reply);
+}
+
+bool PaymentFollowUp::findNow(const JournalEntry &entry) {
+    const auto finder = finders_.find(entry.kind);
+    if (finder == finders_.end() || !finder->second.lookup || !finder->second.judge) return false;
+    const FollowUpFinder f = finder->second;
+    const std::optional<ExchangeRequest> lookup = f.lookup(entry);
+    if (!lookup) return false;
+    QString reply, error;
+    if (!send(*lookup, reply, error)) {
+        journal_.SetState(entry.billNumber, JournalState::Unknown, error);
+        return false;
+    }
+    const FinderAnswer answer = f.judge(entry, reply);
+    switch (answer.outcome) {
+    case FinderAnswer::Outcome::Found:
+        settle(entry.billNumber, JournalState::Done, answer.note, QString());
+        if (f.found) f.found(entry, reply);
+        return true;
+    case FinderAnswer::Outcome::NotFound:
+        if (entry.started.secsTo(QDateTime::currentDateTime()) >= f.notDoneAfterSeconds) {
+            settle(entry.billNumber, JournalState::NotDone, answer.note,
+                   FollowUpNotDoneText(entry.kind, entry.billNumber));
+            return true;
+        }
+        break;
+    case FinderAnswer::Outcome::KeepAsking:
+        break;
+    }
+    journal_.SetState(entry.billNumber, JournalState::Unknown, answer.note);
+    return false;
 }
 
 bool PaymentFollowUp::answerQuery(const QString &billNumber, const QString &reply) {
@@ -128,7 +177,8 @@ bool PaymentFollowUp::answerQuery(const QString &billNumber, const QString &repl
 bool PaymentFollowUp::CloseNow(const QString &billNumber) {
     const auto found = followed_.find(billNumber);
     if (found == followed_.end() || busy_) return false;
-    if (found->second.entry.way == PaymentWay::Alipay) return QueryNow(billNumber);
+    const JournalEntry &entry = found->second.entry;
+    if (entry.kind != JournalKind::CodePayment || entry.way == PaymentWay::Alipay) return QueryNow(billNumber);
     QString reply, error;
     const ExchangeRequest close = ExchangeRequest::Get(QString::fromStdString(
         GetCloseUrlstr(setup_.signing, s(setup_.serviceBase), s(billNumber), s(setup_.merchantId))));

@@ -1,8 +1,15 @@
 #pragma once
-// Follows up the payments whose outcome is unknown: queries each with its way's order query
-// (every 5 s for the first 45 s, then every minute) until the service says paid or ended; a paid
-// one gets its notice and its receipt (marked as a reprint), one that was not paid is closed so
-// the customer can no longer pay it. Every answer goes into the journal.
+// Follows up the journal's records whose outcome is unknown, every 5 s for the first 45 s, then
+// every minute. Code payments are asked with their way's order query until the service says paid
+// or ended; a paid one gets its notice and its receipt (marked as a reprint), one that was not
+// paid is closed so the customer can no longer pay it. Every other kind is asked through the
+// finder its module registers (SetFinder): found → the module's success path with its receipt as
+// a reprint "(补单)"; still not found once the follow-up window has passed → not done, and the
+// cashier may do it again. Every answer goes into the journal.
+//
+// A window never hands a record over: it writes Unknown into the journal (its own PaymentJournal
+// is fine) and says UnknownStateText(); the next tick takes every Unknown record from the journal.
+// Records an earlier run left open are taken at the session start.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -11,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "cashier/payment/FollowUpDecision.h"
 #include "cashier/payment/PaymentJournal.h"
@@ -19,6 +27,31 @@
 #include "request/exchange/RequestPattern.h"
 
 namespace tovan {
+
+// A record still not found this long after it started is not done: by then the request's own
+// limits (180 s at most on the wire) have long ended it.
+inline constexpr int kNotDoneAfterSeconds = 300;
+
+QString FollowUpNotDoneText(JournalKind kind, const QString &number);
+
+// What a finder learnt about one open record from its lookup's reply.
+struct FinderAnswer {
+    enum class Outcome { KeepAsking, Found, NotFound };
+    Outcome outcome = Outcome::KeepAsking;
+    QString note;    // for the journal: the service's number or state
+};
+
+// How the open records of one kind are looked up and what is done when one is found.
+struct FollowUpFinder {
+    // The lookup request (the order query, the day's list, …); nothing: asked again later.
+    std::function<std::optional<ExchangeRequest>(const JournalEntry &)> lookup;
+    // What the lookup's reply (as text) says about the record.
+    std::function<FinderAnswer(const JournalEntry &, const QString &reply)> judge;
+    // Found done (the journal says Done already): the window's success path, its receipt printed
+    // as a reprint "(补单)", given the lookup's reply.
+    std::function<void(const JournalEntry &, const QString &reply)> found;
+    int notDoneAfterSeconds = kNotDoneAfterSeconds;
+};
 
 class PaymentFollowUp : public QObject {
     Q_OBJECT
@@ -40,11 +73,16 @@ public:
     ~PaymentFollowUp() override;
 
     void Prepare(Setup setup);
+    // The finder of `kind` (not the code payments, which the follow-up asks itself).
+    void SetFinder(JournalKind kind, FollowUpFinder finder);
     // While it answers true (a payment or a wait is under way), ticks are kept for later.
     void SetHold(std::function<bool()> hold) { hold_ = std::move(hold); }
 
-    // Takes the journal's entry over; `announce` shows "订单 … 状态未知，正在自动查询" first.
+    // Takes the journal's entry over; `announce` shows "订单 … 状态未知，正在自动查询" first. The
+    // timer runs from then on and takes every Unknown record of the journal at its ticks.
     void Follow(const JournalEntry &entry, bool announce);
+    // Starts the ticks, which take the journal's Unknown records.
+    void Watch();
     bool Following(const QString &billNumber) const;
     // The payment was settled elsewhere (the wait window learnt it): no more queries.
     void Drop(const QString &billNumber);
@@ -53,9 +91,10 @@ public:
 
 public slots:
     void TimerFollowUpTimer();
-    // One order query at once; true when it settled the payment.
+    // One order query (or the finder's lookup) at once; true when it settled the record.
     bool QueryNow(const QString &billNumber);
-    // The close request at once (WeChat); true when it settled the payment.
+    // The close request at once (WeChat code payments; any other record is looked up); true when
+    // it settled the record.
     bool CloseNow(const QString &billNumber);
 
 signals:
@@ -68,6 +107,8 @@ private:
     };
     ExchangeRequest queryRequest(const JournalEntry &entry) const;
     bool answerQuery(const QString &billNumber, const QString &reply);
+    bool findNow(const JournalEntry &entry);
+    void adoptUnknown();
     void settle(const QString &billNumber, JournalState state, const QString &note, const QString &notice);
     bool send(const ExchangeRequest &request, QString &reply, QString &error);
     int notify(const QString &text, int seconds = 0);
@@ -78,6 +119,7 @@ private:
     std::function<bool()> hold_;
     std::unique_ptr<BlockingExchange> exchange_;
     std::map<QString, Followed> followed_;
+    std::map<JournalKind, FollowUpFinder> finders_;
     bool busy_ = false;
 };
 

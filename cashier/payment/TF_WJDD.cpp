@@ -19,8 +19,10 @@ QToolButton *button(QWidget *parent, const QString &name, const QString &caption
     return b;
 }
 
-QString wayName(tovan::PaymentWay way) {
-    return way == tovan::PaymentWay::Alipay ? QStringLiteral("支付宝") : QStringLiteral("微信");
+// A code payment by its way, every other record by its kind.
+QString kindName(const tovan::JournalEntry &e) {
+    if (e.kind != tovan::JournalKind::CodePayment) return tovan::JournalKindName(e.kind);
+    return e.way == tovan::PaymentWay::Alipay ? QStringLiteral("支付宝") : QStringLiteral("微信");
 }
 
 }  // namespace
@@ -29,13 +31,13 @@ TF_WJDD::TF_WJDD(tovan::PaymentJournal &journal, tovan::PaymentFollowUp &followU
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
       journal_(journal), followUp_(followUp) {
     setObjectName(QStringLiteral("TF_WJDD"));
-    resize(640, 320);
+    resize(760, 320);
     Lab_title = new QLabel(tovan::kUnsettledTitle, this);
     Lab_title->setObjectName(QStringLiteral("Lab_title"));
-    Grid_WJDD = new QTableWidget(0, 5, this);
+    Grid_WJDD = new QTableWidget(0, 6, this);
     Grid_WJDD->setObjectName(QStringLiteral("Grid_WJDD"));
-    Grid_WJDD->setHorizontalHeaderLabels(
-        {QStringLiteral("订单号"), QStringLiteral("方式"), QStringLiteral("金额"), QStringLiteral("时间"), QStringLiteral("收银员")});
+    Grid_WJDD->setHorizontalHeaderLabels({QStringLiteral("单号"), QStringLiteral("类型"), QStringLiteral("金额"),
+                                          QStringLiteral("会员/订单"), QStringLiteral("时间"), QStringLiteral("收银员")});
     Grid_WJDD->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid_WJDD->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid_WJDD->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -66,7 +68,7 @@ bool TF_WJDD::Refill() {
     Grid_WJDD->setRowCount(static_cast<int>(open.size()));
     for (int row = 0; row < static_cast<int>(open.size()); ++row) {
         const tovan::JournalEntry &e = open[static_cast<size_t>(row)];
-        const QStringList cells{e.billNumber, wayName(e.way), tovan::FenText(e.fen),
+        const QStringList cells{e.billNumber, kindName(e), tovan::FenText(e.fen), e.subject,
                                 e.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.cashier};
         for (int column = 0; column < cells.size(); ++column)
             Grid_WJDD->setItem(row, column, new QTableWidgetItem(cells[column]));

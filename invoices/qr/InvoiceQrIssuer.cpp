@@ -118,6 +118,7 @@ bool InvoiceQrDialog::registered(const InvoiceIssue &issue, const std::string &r
     };
     RequestWindow window;
     window.notify = [this](const Notice &notice) { return host_.Notify(notice); };
+    window.window = this;
     SendBlocking(window, exchange_, call);
     return accepted;
 }

@@ -208,8 +208,9 @@ void TF_JBD::Panel21Click() {
         notify(outcome.msg, kSavedNoticeSeconds);
         accept();
     };
+    window.window = this;
+    window.confirm = SpeedButton75;
     SendBlocking(window, exchange_, call);
-    exchange_.Abort();
 }
 
 void TF_JBD::Panel1Click() { reject(); }

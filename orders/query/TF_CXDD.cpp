@@ -141,8 +141,9 @@ void TF_CXDD::spb_1Click() {
     call.replied = [&](const QString &reply) { handle(decide(reply), reply); };
     tovan::RequestWindow window;
     window.notify = [this](const tovan::Notice &n) { return tovan::ShowMessageBox(n.text, n.buttons, n.seconds, this); };
+    window.window = this;
+    window.confirm = spb_1;
     const bool sent = tovan::SendBlocking(window, *exchange_, call);
-    exchange_->Abort();
     if (!sent) return;
     E_BILL->clear();
     E_WXBILL->clear();

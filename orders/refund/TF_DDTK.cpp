@@ -211,8 +211,9 @@ void TF_DDTK::spb_1Click() {
     };
     tovan::RequestWindow window;
     window.notify = say;
+    window.window = this;
+    window.confirm = spb_1;
     tovan::SendBlocking(window, *exchange_, call);
-    exchange_->Abort();
 }
 
 void TF_DDTK::printReceipts(const tovan::RefundReceiptValues &receipt) {

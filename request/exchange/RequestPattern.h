@@ -2,6 +2,11 @@
 // The one way a window talks to a service: busy guard, wait display, the request (blocking on
 // the window's own exchange, or on a worker), reply preparation, the failure notice, and the
 // window's own handler of the reply text.
+//
+// A blocking request takes no second confirm: while it is on the wire the window named in
+// RequestWindow::window takes no click, key or close (its confirm button is disabled too), so no
+// handler re-enters and nothing in the window can cut the request. A call on an exchange that is
+// still busy gets the Chinese busy notice and sends nothing.
 #include "request/exchange/Exchange.h"
 #include "request/exchange/Notices.h"
 #include "request/exchange/RequestWorker.h"
@@ -27,6 +32,10 @@ struct RequestWindow {
     // has ended without it (the window's time-out gave up on the request) is dropped: the window
     // has already said so. Empty: every outcome is handled.
     std::function<unsigned()> waitId;
+    // The window (a widget) whose input is held while a blocking request is on the wire, and the
+    // button that started it, disabled meanwhile. Dialogs opened above the window are not held.
+    QObject *window = nullptr;
+    QObject *confirm = nullptr;
 
     int Show(const Notice &notice) const;
 };

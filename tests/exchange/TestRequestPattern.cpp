@@ -6,6 +6,8 @@
 #include "request/exchange/PrepareReply.h"
 #include "request/exchange/RequestPattern.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -134,6 +136,60 @@ private slots:
         QCOMPARE(requestsTo("/Zfmod/zfmod/version.php"), 1);
         press();   // after the reply a new request goes at once
         QCOMPARE(replies, 2);
+    }
+
+    void aWindowTakesNoInputWhileItsRequestIsOnTheWire() {
+        service_->AddFault({"/Zfmod/zfmod/version.php", Fault::Kind::Delay, 1, 400, 500});
+        QDialog dialog;
+        auto *confirm = new QPushButton(QStringLiteral("确定"), &dialog);
+        auto *cancel = new QPushButton(QStringLiteral("取消"), &dialog);
+        cancel->move(0, 40);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        BlockingExchange exchange;
+        RequestWindow w = window();
+        w.window = &dialog;
+        w.confirm = confirm;
+        w.busyGuard = nullptr;   // the exchange itself turns a second call away
+        int presses = 0, replies = 0, cancels = 0;
+        QStringList errors;
+        BlockingCall call;
+        call.prepare = [this] { return ExchangeRequest::Get(versionUrl()); };
+        call.replied = [&](const QString &) { ++replies; };
+        call.failed = [&](const QString &error) { errors << error; };
+        connect(confirm, &QPushButton::clicked, this, [&] {
+            ++presses;
+            SendBlocking(w, exchange, call);
+        });
+        // What a cashier could do to a window under way: cancel (which would cut the request), a
+        // second confirm, Escape, closing it.
+        connect(cancel, &QPushButton::clicked, this, [&] {
+            ++cancels;
+            exchange.Abort();
+        });
+        bool confirmDisabled = false;
+        QTimer::singleShot(150, this, [&] {
+            confirmDisabled = !confirm->isEnabled();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            dialog.close();
+            // Only code can call again: the busy notice in the window's words, nothing sent.
+            QVERIFY(!SendBlocking(w, exchange, call));
+        });
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(confirmDisabled);
+        QCOMPARE(presses, 1);
+        QCOMPARE(cancels, 0);
+        QCOMPARE(replies, 1);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(notices_, QStringList{QStringLiteral("%1|0").arg(kBusyNoticeText)});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(requestsTo("/Zfmod/zfmod/version.php"), 1);
+        // Once the reply is in, the window is the cashier's again.
+        QVERIFY(confirm->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(cancels, 1);
     }
 
     void workerReportsItsKindOrAFailure_data() {

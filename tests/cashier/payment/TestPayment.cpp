@@ -401,7 +401,6 @@ private slots:
         QCOMPARE(printed_[0].merchantOrderNumber, bill);
         QCOMPARE(controller_->Journal().Find(bill)->state, JournalState::Paid);
         QVERIFY(!followUp.Following(bill));
-        QVERIFY(!followUp.TimerFollowUp->isActive());
     }
 
     void droppedByThePaymentTimeOut() {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +94,73 @@ TEST(PaymentJournal, RunsInWriteAheadModeInTheProgramFolder) {
     EXPECT_TRUE(QFile::exists(journal.Path() + QStringLiteral("-wal")));
 }
 
+TEST(PaymentJournal, SyncsEveryCommitToTheDisk) {
+    QTemporaryDir folder;
+    PaymentJournal journal;
+    ASSERT_TRUE(journal.Open(folder.path()));
+    EXPECT_EQ(journal.Synchronous(), 2);   // FULL (the trace test shows the sync before the send)
+}
+
+TEST(PaymentJournal, KeepsEveryKindWithItsSubjectAndAsksAboutAnOpenOneOfTheSameSubjectAndAmount) {
+    QTemporaryDir folder;
+    PaymentJournal journal;
+    ASSERT_TRUE(journal.Open(folder.path()));
+    JournalEntry refund = entry(QStringLiteral("TK20261218120000ab"), kNoon);
+    refund.kind = JournalKind::Refund;
+    refund.subject = QStringLiteral("88880001S20261218110000cd");
+    refund.detail = QStringLiteral(R"({"route":"wechat"})");
+    ASSERT_TRUE(journal.Record(refund));
+    // Another journal object on the same file (a window's own) sees it at once.
+    PaymentJournal other;
+    ASSERT_TRUE(other.Open(folder.path()));
+    const auto found = other.Find(refund.billNumber);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->kind, JournalKind::Refund);
+    EXPECT_EQ(found->subject, refund.subject);
+    EXPECT_EQ(found->detail, refund.detail);
+    ASSERT_TRUE(other.SetState(refund.billNumber, JournalState::Unknown, QStringLiteral("Read timed out.")));
+
+    EXPECT_EQ(journal.UnknownFor(JournalKind::Refund, refund.subject, 1230)->billNumber, refund.billNumber);
+    EXPECT_FALSE(journal.UnknownFor(JournalKind::Refund, refund.subject, 1231).has_value());
+    EXPECT_FALSE(journal.UnknownFor(JournalKind::Recharge, refund.subject, 1230).has_value());
+    EXPECT_FALSE(journal.UnknownFor(JournalKind::Refund, QStringLiteral("other"), 1230).has_value());
+    ASSERT_TRUE(journal.SetState(refund.billNumber, JournalState::NotDone));
+    EXPECT_FALSE(journal.UnknownFor(JournalKind::Refund, refund.subject, 1230).has_value());
+    EXPECT_EQ(journal.UnsettledCount(kNoon), 0);
+    ASSERT_TRUE(journal.SetState(refund.billNumber, JournalState::Done));
+    EXPECT_EQ(journal.Find(refund.billNumber)->state, JournalState::Done);
+
+    EXPECT_EQ(UnknownStateText(JournalKind::Refund, refund.billNumber),
+              QStringLiteral("退款 TK20261218120000ab 状态未知，正在自动查询"));
+    EXPECT_EQ(UnknownAgainText(JournalKind::CardDeduction), QStringLiteral("上一笔会员卡扣款结果未知，是否仍要继续？"));
+}
+
+TEST(PaymentJournal, ReadsAJournalWrittenBeforeThereWereKinds) {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(kPaymentJournalFile);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL;"
+                           "CREATE TABLE payments (bill TEXT PRIMARY KEY, way TEXT NOT NULL, fen INTEGER NOT NULL,"
+                           " started TEXT NOT NULL, cashier TEXT NOT NULL, state TEXT NOT NULL,"
+                           " note TEXT NOT NULL DEFAULT '', updated TEXT NOT NULL);"
+                           "INSERT INTO payments VALUES ('88880001S1', 'alipay', 500, '2026-12-18 12:00:00', '1001',"
+                           " 'unknown', 'Read timed out.', '2026-12-18 12:00:40');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    PaymentJournal journal;
+    ASSERT_TRUE(journal.Open(folder.path())) << journal.Error().toStdString();
+    const auto open = journal.Unsettled();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].kind, JournalKind::CodePayment);
+    EXPECT_EQ(open[0].way, PaymentWay::Alipay);
+    EXPECT_EQ(open[0].fen, 500);
+    EXPECT_EQ(open[0].started, kNoon);
+    EXPECT_TRUE(open[0].subject.isEmpty());
+}
+
 struct BadJournal { const char *name; void (*make)(const QString &path); };
 class UnopenableJournals : public testing::TestWithParam<BadJournal> {};
 TEST_P(UnopenableJournals, AreReportedAndRefuseWrites) {
@@ -104,6 +173,8 @@ TEST_P(UnopenableJournals, AreReportedAndRefuseWrites) {
     EXPECT_TRUE(journal.Error().contains(kPaymentJournalFile)) << journal.Error().toStdString();
     EXPECT_FALSE(journal.Record(entry(QStringLiteral("x"), kNoon)));
     EXPECT_TRUE(journal.Unsettled().empty());
+    EXPECT_FALSE(journal.ReadUnsettled().has_value());
+    EXPECT_FALSE(journal.UnsettledCount(kNoon).has_value());
 }
 INSTANTIATE_TEST_SUITE_P(Table, UnopenableJournals, testing::Values(
     BadJournal{"NotADatabase", [](const QString &path) {

@@ -228,7 +228,8 @@ private slots:
         PaymentJournal journal;
         QVERIFY(journal.Open(fixture.FolderPath()));
         QVERIFY(journal.Record({QStringLiteral("88880001S20261219000000abc"), PaymentWay::WeChat, 1230,
-                                QDateTime::currentDateTime(), QStringLiteral("1001"), JournalState::Unknown, {}}));
+                                QDateTime::currentDateTime(), QStringLiteral("1001"), JournalState::Unknown, {},
+                                JournalKind::CodePayment, {}, {}}));
         const Shown shown = handOver(QString(), false);
         QVERIFY(shown.closed);
         QCOMPARE(shown.unsettled, QStringLiteral("本班次还有 1 笔支付未确认结果，请先查询订单"));
