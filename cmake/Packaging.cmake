@@ -27,9 +27,15 @@ set(_packaging_out ${PROJECT_BINARY_DIR}/packaging)
 
 install(PROGRAMS ${_packaging}/tovan-start ${_packaging}/tovan-kiosk DESTINATION ${TOVAN_PROGRAM_FOLDER}
         COMPONENT terminal)
-# The demo folder's templates, for the shop to copy into the program folder and fill in.
+# The demo folder's templates, for the shop to copy into the program folder and fill in. The
+# example deploy.ini carries no publisher key: the demo's secret key is public, so a till trusts
+# only the key its shop puts there.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/deploy.ini)
+file(READ ${PROJECT_SOURCE_DIR}/demo/deploy.ini _deploy_example)
+string(REGEX REPLACE "\npublic_key=[^\n]*" "\npublic_key=" _deploy_example "${_deploy_example}")
+file(WRITE ${_packaging_out}/examples/deploy.ini "${_deploy_example}")
 install(FILES ${PROJECT_SOURCE_DIR}/demo/InfoLog.ini ${PROJECT_SOURCE_DIR}/demo/setup.ini
-              ${PROJECT_SOURCE_DIR}/demo/deploy.ini
+              ${_packaging_out}/examples/deploy.ini
         DESTINATION ${TOVAN_PROGRAM_FOLDER}/examples COMPONENT terminal)
 install(FILES ${_packaging}/kiosk.conf DESTINATION ${TOVAN_CONFIG_FOLDER} COMPONENT terminal)
 install(FILES ${_packaging}/tovan.desktop ${_packaging}/tovan-keyboard.desktop

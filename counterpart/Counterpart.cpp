@@ -1,7 +1,5 @@
 #include "counterpart/Counterpart.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -17,6 +15,7 @@
 #include "counterpart/MemberExchange.h"
 #include "counterpart/PaymentService.h"
 #include "counterpart/Scenarios.h"
+#include "counterpart/UpdateService.h"
 #include "request/SignedRequestDecoder.h"
 #include "counterpart/Store.h"
 #include "request/JsonLimits.h"
@@ -36,35 +35,6 @@ constexpr const char *kTextType = "text/html; charset=utf-8";
 bool BomByDefault(const std::string &method) {
     return method == "zfmodbill" || method == "fkfsbill" || method == "alipaybill" || method == "vipbill" ||
            method == "loginusers" || method == "payjbnew";
-}
-
-std::string Sha256Hex(const std::string &data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
-    static const char *hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
-
-std::optional<std::string> Base64Decode(const std::string &text) {
-    std::string clean;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
-    if (clean.size() % 4 != 0) return std::nullopt;
-    std::string out(clean.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
-                                  reinterpret_cast<const unsigned char *>(clean.data()), static_cast<int>(clean.size()));
-    if (n < 0) return std::nullopt;
-    size_t size = static_cast<size_t>(n);
-    if (!clean.empty() && clean.back() == '=') --size;
-    if (clean.size() > 1 && clean[clean.size() - 2] == '=') --size;
-    out.resize(size);
-    return out;
 }
 
 std::string CollapseSlashes(const std::string &path) {
@@ -131,8 +101,7 @@ struct Counterpart::Impl {
     std::deque<RecordedRequest> log;
     std::string lastMethod;
 
-    std::mutex updateMutex;
-    std::optional<std::string> updateVersion, updatePackage, updateHash;
+    UpdateService updates;
 
     explicit Impl(Options o)
         : options(std::move(o)),
@@ -141,7 +110,8 @@ struct Counterpart::Impl {
           context{db, deploy, options.clock},
           payments(context),
           members(context),
-          invoices(context) {
+          invoices(context),
+          updates(options.deployPath) {
         if (options.tlsCertPath.empty() != options.tlsKeyPath.empty())
             throw std::invalid_argument("TLS needs both a certificate and a key");
         if (options.tlsCertPath.empty()) {
@@ -249,17 +219,7 @@ Answer Counterpart::Impl::Serve(const httplib::Request &req, RecordedRequest &re
         if (!hours || *hours < 0 || *hours > 24 * 366) return {400, "H must be a number of hours"};
         return {200, TimeDashed(context.Now() - *hours * 3600), "text/plain; charset=utf-8"};
     }
-    if (path == "/update/version.php") {
-        std::lock_guard lock(updateMutex);
-        if (!updateVersion) return {200, ReplyText(OrderedJson{{"version", "0"}, {"sha256", ""}, {"size", 0}})};
-        return {200, ReplyText(OrderedJson{{"version", *updateVersion}, {"sha256", *updateHash},
-                                           {"size", updatePackage->size()}})};
-    }
-    if (path == "/update/package.php") {
-        std::lock_guard lock(updateMutex);
-        if (!updatePackage) return {404, "no update package"};
-        return {200, *updatePackage, "application/octet-stream"};
-    }
+    if (auto update = updates.Serve(path)) return {update->status, update->body, update->type};
     if (ends("/taxcloud/login.php"))
         return {200, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>税务云</title></head>"
                      "<body><h2>税务云后台登录</h2><form><p>账号 <input name=\"u\"></p><p>密码 <input type=\"password\" "
@@ -293,16 +253,7 @@ void Counterpart::Impl::Admin(const httplib::Request &req, httplib::Response &re
         return reply(200, {{"ok", true}});
     }
     if (post && path == "/admin/update") {
-        if (!body.is_object() || !body.contains("version") || !body.contains("package_base64"))
-            return reply(400, {{"error", "an update needs \"version\" and \"package_base64\""}});
-        const auto package = Base64Decode(body.value("package_base64", std::string()));
-        if (!package) return reply(400, {{"error", "package_base64 is not base64"}});
-        std::optional<std::string> hash;
-        if (body.contains("sha256") && body["sha256"].is_string()) hash = body["sha256"].get<std::string>();
-        std::lock_guard lock(updateMutex);
-        updateVersion = body["version"].is_string() ? body["version"].get<std::string>() : body["version"].dump();
-        updatePackage = *package;
-        updateHash = hash ? *hash : Sha256Hex(*package);
+        if (const auto error = updates.PublishFromAdmin(body)) return reply(400, {{"error", *error}});
         return reply(200, {{"ok", true}});
     }
     if (req.method == "GET" && (path == "/admin/requests" || path == "/__admin/requests")) {
@@ -441,11 +392,9 @@ void Counterpart::AddFault(const Fault &fault) { impl_->faults.Add(fault); }
 void Counterpart::ClearFaults() { impl_->faults.Clear(); }
 
 void Counterpart::SetUpdate(const std::string &version, const std::string &package,
-                            const std::optional<std::string> &sha256Override) {
-    std::lock_guard lock(impl_->updateMutex);
-    impl_->updateVersion = version;
-    impl_->updatePackage = package;
-    impl_->updateHash = sha256Override ? *sha256Override : Sha256Hex(package);
+                            const std::optional<std::string> &sha256Override,
+                            const std::optional<std::string> &signature) {
+    impl_->updates.Publish({version, package, sha256Override, signature});
 }
 
 std::vector<RecordedRequest> Counterpart::Requests() const {

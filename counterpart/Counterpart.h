@@ -65,10 +65,13 @@ public:
     void AddFault(const Fault &fault);
     void ClearFaults();
     // The update host: GET /update/version.php answers {"version": v, "sha256": hex, "size": n};
-    // GET /update/package.php answers the package bytes. sha256Override replaces the true hash (for
-    // tests of a package that fails verification).
+    // GET /update/package.php answers the package bytes and /update/package.php.minisig its
+    // signature. sha256Override replaces the true hash (for tests of a package that fails
+    // verification); signature replaces the signature made with the demo key for "version:<v>"
+    // ("" serves none).
     void SetUpdate(const std::string &version, const std::string &package,
-                   const std::optional<std::string> &sha256Override = std::nullopt);
+                   const std::optional<std::string> &sha256Override = std::nullopt,
+                   const std::optional<std::string> &signature = std::nullopt);
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
     std::string LastMethod() const;     // method of the last catalogue request

@@ -123,6 +123,7 @@ DeploySettings ParseDeploySettings(const std::string &text, const std::string &n
     s.passwords.maintenance = r.Value("passwords", "maintenance");
     s.passwords.redReversal = r.Value("passwords", "red_reversal");
     s.passwords.backOffice = r.Value("passwords", "back_office");
+    s.update.publicKey = r.Value("update", "public_key");
     return s;
 }
 

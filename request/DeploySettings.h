@@ -33,6 +33,10 @@ struct DeploySettings {
         std::string redReversal;
         std::string backOffice;
     } passwords;
+    struct Update {
+        // The publisher's minisign public key ("RW…"): the updater installs only what it signed.
+        std::string publicKey;
+    } update;
 
     // host + "/Zfmod/" (no doubled slash when the host ends with one).
     std::string DefaultServiceBase() const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "request/exchange/Exchange.h"
+#include "updater/VersionRules.h"
 
 namespace tovan::updater {
 
@@ -14,8 +15,22 @@ namespace {
 // The longest a package download may take in all, and the largest package taken.
 constexpr int kDownloadDeadlineMs = 60 * 60 * 1000;
 constexpr qint64 kMaxPackageBytes = qint64(2) << 30;
+// A minisign signature file is a few hundred bytes.
+constexpr qint64 kMaxSignatureBytes = 64 * 1024;
+
+DownloadOutcome OutcomeOf(PackageVerdict verdict) {
+    switch (verdict) {
+    case PackageVerdict::Accepted: return DownloadOutcome::Verified;
+    case PackageVerdict::BadSignature: return DownloadOutcome::SignatureInvalid;
+    case PackageVerdict::VersionDiffers: return DownloadOutcome::SignedVersionDiffers;
+    case PackageVerdict::NotNewer: return DownloadOutcome::SignedVersionNotNewer;
+    }
+    return DownloadOutcome::SignatureInvalid;
+}
 
 }  // namespace
+
+QString SignatureName(const QString &packageUrlOrPath) { return packageUrlOrPath + QStringLiteral(".minisig"); }
 
 TDownloadThread::TDownloadThread(DownloadJob job, QObject *ui, RetryQuestion askRetry, QObject *parent)
     : QThread(parent), job_(std::move(job)), ui_(ui), askRetry_(std::move(askRetry)),
@@ -42,7 +57,10 @@ void TDownloadThread::run() {
         return;
     }
     QString error;
-    while (!FetchInto(file, error)) {
+    QByteArray signature;
+    SignatureFetch fetched = SignatureFetch::Failed;
+    // One attempt is the package and its signature; a failure of either asks to retry both.
+    while (!FetchInto(file, error) || (fetched = FetchSignature(signature, error)) == SignatureFetch::Failed) {
         if (!AskRetry(error)) {
             file.close();
             file.remove();
@@ -53,10 +71,39 @@ void TDownloadThread::run() {
         file.seek(0);
     }
     file.flush();
-    const QString actual = FileSha256(file);
+    const DownloadOutcome outcome = Verify(file, signature, fetched == SignatureFetch::Fetched);
     file.close();
-    const bool matches = !job_.expectedSha256.isEmpty() && actual == job_.expectedSha256;
-    emit DownloadEnded(matches ? DownloadOutcome::Verified : DownloadOutcome::FailedVerification);
+    emit DownloadEnded(outcome);
+}
+
+DownloadOutcome TDownloadThread::Verify(QFile &file, const QByteArray &signature, bool signatureFound) {
+    // The hash is the download check; only the signature says who made the package.
+    if (job_.expectedSha256.isEmpty() || FileSha256(file) != job_.expectedSha256)
+        return DownloadOutcome::FailedVerification;
+    if (!signatureFound)
+        return DownloadOutcome::SignatureInvalid;
+    const SignatureResult checked =
+        VerifyPackageSignature(job_.publicKey, job_.packagePath.toStdString(), signature.toStdString());
+    const DownloadOutcome outcome = OutcomeOf(JudgeSignedPackage(checked, job_.announcedVersion, job_.installedVersion));
+    if (outcome == DownloadOutcome::Verified)
+        signature_ = signature;
+    return outcome;
+}
+
+TDownloadThread::SignatureFetch TDownloadThread::FetchSignature(QByteArray &signature, QString &error) {
+    ExchangeRequest request = ExchangeRequest::Get(SignatureName(job_.url));
+    request.limits.maxBodyBytes = kMaxSignatureBytes;
+    BlockingExchange exchange;
+    const ExchangeResult result = exchange.Send(request);
+    // The host answered that there is no such file: the package is unsigned, not a failed download.
+    if (result.status >= 400 && result.status < 500)
+        return SignatureFetch::Missing;
+    if (!result.ok) {
+        error = result.error;
+        return SignatureFetch::Failed;
+    }
+    signature = result.body;
+    return SignatureFetch::Fetched;
 }
 
 bool TDownloadThread::FetchInto(QFile &file, QString &error) {

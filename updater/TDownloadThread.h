@@ -8,22 +8,33 @@
 #include <functional>
 #include <memory>
 
+#include "updater/PackageSignature.h"
+
 class QFile;
 
 namespace tovan::updater {
 
 enum class DownloadOutcome {
-    Verified,            // downloaded and its SHA-256 matches the version reply
-    Locked,              // the package file could not be created: another run holds it
-    GaveUp,              // a download failed and the user declined to retry
-    FailedVerification,  // downloaded, but the SHA-256 differs (or none was offered)
+    Verified,               // its SHA-256 matches the version reply and the publisher signed it for that version
+    Locked,                 // the package file could not be created: another run holds it
+    GaveUp,                 // a download failed and the user declined to retry
+    FailedVerification,     // downloaded, but the SHA-256 differs (or none was offered)
+    SignatureInvalid,       // no valid signature of the pinned key (missing, cut, another key, another file)
+    SignedVersionDiffers,   // signed for another version than the version reply announced
+    SignedVersionNotNewer,  // signed for a version that is not newer than the installed one
 };
 
 struct DownloadJob {
-    QString url;
+    QString url;              // the package; its signature lies at url + ".minisig"
     QString packagePath;
-    QString expectedSha256;  // lower-case hex from the version reply
+    QString expectedSha256;   // lower-case hex from the version reply
+    PublicKey publicKey{};    // the publisher's, pinned in deploy.ini
+    std::string announcedVersion;
+    std::string installedVersion;
 };
+
+// The signature file's address and name: minisign's convention, ".minisig" appended.
+QString SignatureName(const QString &packageUrlOrPath);
 
 class TDownloadThread : public QThread {
     Q_OBJECT
@@ -33,6 +44,10 @@ public:
 
     TDownloadThread(DownloadJob job, QObject *ui, RetryQuestion askRetry, QObject *parent = nullptr);
     ~TDownloadThread() override;
+
+    // The verified package's signature, for an installer that checks it again; set before
+    // DownloadEnded(Verified) is sent.
+    const QByteArray &Signature() const { return signature_; }
 
 signals:
     void DownloadBegan(qint64 expected);
@@ -44,10 +59,14 @@ protected:
 
 private:
     bool FetchInto(QFile &file, QString &error);
+    enum class SignatureFetch { Fetched, Missing, Failed };
+    SignatureFetch FetchSignature(QByteArray &signature, QString &error);
+    DownloadOutcome Verify(QFile &file, const QByteArray &signature, bool signatureFound);
     bool AskRetry(const QString &error);
 
     DownloadJob job_;
     QObject *ui_;
+    QByteArray signature_;
     RetryQuestion askRetry_;
     // Held for the life of the download window, so a second Upgrader can't write the same
     // package while this one downloads or installs it.

@@ -3,14 +3,14 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "updater/UpdateAddresses.h"
+#include "updater/UpdateSettings.h"
 
 using namespace tovan::updater;
 
 TForm1::TForm1(const QString &programFolder, QWidget *parent) : QWidget(parent), TigerUpdate1(programFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("<>"));
-    const UpdateAddresses defaults = LoadUpdateAddresses(programFolder.toStdString());
+    const UpdateSettings defaults = LoadUpdateSettings(programFolder.toStdString());
     TigerUpdate1.VersionURL = QString::fromStdString(defaults.versionUrl);
     TigerUpdate1.DownloadURL = QString::fromStdString(defaults.packageUrl);
 

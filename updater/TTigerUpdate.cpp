@@ -4,6 +4,7 @@
 #include "platform/ProgramFolder.h"
 #include "request/TextCodec.h"
 #include "updater/TfmDownload.h"
+#include "updater/UpdateSettings.h"
 #include "updater/UpgraderIni.h"
 #include "updater/UpgraderMessages.h"
 #include "updater/VersionRules.h"
@@ -13,6 +14,7 @@ namespace tovan::updater {
 namespace {
 
 const QString kNotCheckedText = QStringLiteral("还没有检查最新版本");
+const QString kNoPublicKeyText = QStringLiteral("部署配置中没有有效的升级公钥，不能自动升级");
 
 QString FromUtf8(const std::string &text) { return QString::fromStdString(text); }
 
@@ -31,13 +33,22 @@ bool TTigerUpdate::RunUpdate(QWidget *parent) {
         ShowUpgraderNotice(parent, kNotCheckedText);
         return false;
     }
-    // Both paths stay empty without Upgrader.ini; the worker then can't create the package.
+    // Only what the publisher signed is ever installed: without its key nothing is fetched.
     const std::string folder = programFolder_.toStdString();
+    const auto publicKey = ParsePublicKey(LoadUpdateSettings(folder).publicKey);
+    if (!publicKey) {
+        ShowUpgraderNotice(parent, kNoPublicKeyText);
+        return false;
+    }
+    // Both paths stay empty without Upgrader.ini; the worker then can't create the package.
     const UpgraderIni ini = LoadUpgraderIni(folder).value_or(UpgraderIni{});
     DownloadPlan plan;
     plan.job.url = DownloadURL;
     plan.job.packagePath = ProgramFolder(programFolder_).FilePath(FromUtf8(ini.packageName));
     plan.job.expectedSha256 = FromUtf8(ExpectedSha256FromReply(latest_.toStdString()));
+    plan.job.publicKey = *publicKey;
+    plan.job.announcedVersion = LatestVersionFromReply(latest_.toStdString());
+    plan.job.installedVersion = ini.version;
     plan.install.programFolder = programFolder_;
     plan.install.packagePath = plan.job.packagePath;
     plan.install.programToStart = ProgramFolder(programFolder_).FilePath(FromUtf8(ini.programToStart));

@@ -59,4 +59,16 @@ std::string ExpectedSha256FromReply(const std::string &replyText) {
     return hex;
 }
 
+PackageVerdict JudgeSignedPackage(const SignatureResult &signature, const std::string &announcedVersion,
+                                  const std::string &installedVersion) {
+    if (signature.check != SignatureCheck::Valid)
+        return PackageVerdict::BadSignature;
+    const std::string version = SignedVersion(signature.trustedComment);
+    if (version.empty() || version != announcedVersion)
+        return PackageVerdict::VersionDiffers;
+    if (!IsNewerVersion(version, installedVersion))
+        return PackageVerdict::NotNewer;
+    return PackageVerdict::Accepted;
+}
+
 }  // namespace tovan::updater

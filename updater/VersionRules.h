@@ -3,6 +3,8 @@
 // Versions are compared as byte strings, never as numbers: "1.2" is newer than "1.10".
 #include <string>
 
+#include "updater/PackageSignature.h"
+
 namespace tovan::updater {
 
 // The kept reply text of a version check that could not be made.
@@ -27,5 +29,18 @@ bool PassesSecondCheck(const std::string &keptText);
 
 // The `sha256` field of a version reply, lower-case; empty when missing or not 64 hex digits.
 std::string ExpectedSha256FromReply(const std::string &replyText);
+
+enum class PackageVerdict {
+    Accepted,
+    BadSignature,    // no valid signature of the pinned key
+    VersionDiffers,  // signed for another version than the version reply announced
+    NotNewer,        // signed for a version that is not newer than the installed one
+};
+
+// A package passes when the pinned key signed it for exactly the announced version and that
+// version is newer than the installed one (byte-wise, as the start compares): an old package,
+// validly signed long ago, is never installed again.
+PackageVerdict JudgeSignedPackage(const SignatureResult &signature, const std::string &announcedVersion,
+                                  const std::string &installedVersion);
 
 }  // namespace tovan::updater

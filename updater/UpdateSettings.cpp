@@ -1,17 +1,17 @@
-#include "updater/UpdateAddresses.h"
+#include "updater/UpdateSettings.h"
 
 #include "request/DeploySettings.h"
 #include "platform/ProgramFolder.h"
 
 namespace tovan::updater {
 
-UpdateAddresses LoadUpdateAddresses(const std::string &programFolder) {
+UpdateSettings LoadUpdateSettings(const std::string &programFolder) {
     const auto path = ProgramFolder(QString::fromStdString(programFolder)).Find(QStringLiteral("deploy.ini"));
     if (!path)
         return {};
     try {
         const DeploySettings settings = LoadDeploySettings(path->toStdString());
-        return {settings.service.updateVersionUrl, settings.service.updatePackageUrl};
+        return {settings.service.updateVersionUrl, settings.service.updatePackageUrl, settings.update.publicKey};
     } catch (const DeployError &) {
         return {};
     }
