@@ -753,6 +753,8 @@ class TestPageFaultMatrix : public QObject {
                                          "Version=1.10\r\nVersionURL=%1/update/version.php\r\n")
                               .arg(base)
                               .toUtf8());
+                // The demo deployment pins the key the counterpart signs the package with.
+                QFile::copy(fixture.Folder().FilePath(QStringLiteral("deploy.ini")), folder.filePath(QStringLiteral("deploy.ini")));
                 writeFile(folder.filePath(QStringLiteral("rar.sh")), "cp update.pkg installed.pkg\n");
                 writeFile(folder.filePath(QStringLiteral("restarted.sh")), "#!/bin/sh\nexit 0\n", true);
                 updater::UpgraderStart start(updaterFolder_->path());

@@ -10,6 +10,7 @@
 #include "updater/SizeText.h"
 #include "request/TextCodec.h"
 #include "updater/UpgraderIni.h"
+#include "updater/PackageSignature.h"
 #include "updater/VersionRules.h"
 
 using namespace tovan::updater;
@@ -142,3 +143,63 @@ TEST(InstallStepTest, RunsTheShellScriptAndRestartsWithOwnProcessId) {
     EXPECT_EQ(command.arguments, QStringList{"/opt/tovan/rar.sh"});
     EXPECT_EQ(RestartArgument(4242), "/w:4242");
 }
+
+struct TrustedCommentCase {
+    const char *comment;
+    const char *version;
+};
+
+class SignedVersionTest : public testing::TestWithParam<TrustedCommentCase> {};
+
+TEST_P(SignedVersionTest, TakesTheFirstWordAfterVersionColon) {
+    EXPECT_EQ(SignedVersion(GetParam().comment), GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Comments, SignedVersionTest,
+                         testing::Values(TrustedCommentCase{"version:1.00.28", "1.00.28"},
+                                         TrustedCommentCase{"version:1.00.28 built 2026-12-18", "1.00.28"},
+                                         TrustedCommentCase{"version:2.0\tnightly", "2.0"},
+                                         TrustedCommentCase{"version:", ""},
+                                         TrustedCommentCase{"Version:2.0", ""},
+                                         TrustedCommentCase{"timestamp:1766000000 version:2.0", ""},
+                                         TrustedCommentCase{"", ""}));
+
+TEST(PublicKeyTest, ReadsMinisignsKeyTextOrItsPubFile) {
+    const std::string key = "RWREJHnvVX1/PRwJ1k26fvZaPpxrcvRKw3W+KscQIL7JjupDu31UmPFp";
+    const auto alone = ParsePublicKey(key);
+    ASSERT_TRUE(alone.has_value());
+    const auto file = ParsePublicKey("untrusted comment: minisign public key 3D7F7D55EF792444\n" + key + "\n");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(alone->key, file->key);
+    EXPECT_EQ(alone->keyId, file->keyId);
+    EXPECT_FALSE(ParsePublicKey("").has_value());
+    EXPECT_FALSE(ParsePublicKey(key.substr(0, key.size() - 4)).has_value());
+    EXPECT_FALSE(ParsePublicKey(key + "AAAA").has_value());
+    // A signature line is not a key: another algorithm tag and length.
+    EXPECT_FALSE(ParsePublicKey("RUREJHnvVX1/PY49fAckrvR26iOZMVSXwshsHV12kVfipgFLaC929uTPFQMvtVoZShEZ7OFgmXMZkIozmMGuDlIntu/Yh6xg9ws=")
+                     .has_value());
+}
+
+struct VerdictCase {
+    SignatureCheck check;
+    const char *comment;
+    const char *announced;
+    const char *installed;
+    PackageVerdict verdict;
+};
+
+class PackageVerdictTest : public testing::TestWithParam<VerdictCase> {};
+
+TEST_P(PackageVerdictTest, NeedsTheAnnouncedVersionNewerThanTheInstalledOne) {
+    const VerdictCase &c = GetParam();
+    EXPECT_EQ(JudgeSignedPackage({c.check, c.comment}, c.announced, c.installed), c.verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, PackageVerdictTest,
+    testing::Values(VerdictCase{SignatureCheck::Valid, "version:1.2", "1.2", "1.10", PackageVerdict::Accepted},
+                    VerdictCase{SignatureCheck::OtherKey, "version:1.2", "1.2", "1.10", PackageVerdict::BadSignature},
+                    VerdictCase{SignatureCheck::Valid, "version:1.3", "1.2", "1.10", PackageVerdict::VersionDiffers},
+                    VerdictCase{SignatureCheck::Valid, "version:1.10", "1.10", "1.10", PackageVerdict::NotNewer},
+                    // byte-wise, as the start compares: 1.10 is older than 1.2
+                    VerdictCase{SignatureCheck::Valid, "version:1.10", "1.10", "1.2", PackageVerdict::NotNewer}));

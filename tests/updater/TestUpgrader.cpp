@@ -1,12 +1,16 @@
 // The Upgrader's start, download window and manual window against the counterpart's
-// update host over real HTTP, in a real program folder with its own install script.
+// update host over real HTTP, in a real program folder with its own install script. Packages
+// are signed by Debian's minisign, the independent peer of the Upgrader's signature check.
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -14,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "counterpart/Counterpart.h"
+#include "updater/PackageInstaller.h"
 #include "updater/SizeText.h"
 #include "updater/TForm1.h"
 #include "updater/TfmDownload.h"
@@ -30,6 +35,11 @@ const QString kCurrent = QStringLiteral("当前版本为最新版本！");
 const QString kRetry = QStringLiteral("下载失败，是否重试");
 const QString kLocked = QStringLiteral("升级程序还在执行中，不能下载");
 const QString kVerificationFailed = QStringLiteral("升级包校验失败，已删除，未安装");
+const QString kSignatureInvalid = QStringLiteral("升级包签名无效，已删除，未安装");
+const QString kSignedVersionDiffers = QStringLiteral("升级包签名的版本与最新版本不符，已删除，未安装");
+const QString kSignedVersionNotNewer = QStringLiteral("升级包的版本不比当前版本新，已删除，未安装");
+const QString kNoPublicKey = QStringLiteral("部署配置中没有有效的升级公钥，不能自动升级");
+const QString kDemoSecretKey = QStringLiteral(TOVAN_SOURCE_DIR "/demo/demo-only-update-secret.key");
 
 // Bytes that no reply or error page could be mistaken for.
 QByteArray MakePackage(int size) {
@@ -82,6 +92,7 @@ class TestUpgrader : public QObject {
     DownloadWindowWatch watch;
     QList<UpgraderMessage> messages;
     QList<bool> answers;  // answers to yes/no questions, in order; "no" once used up
+    QTemporaryDir keys;   // another publisher's key pair, made by minisign
     const QByteArray package = MakePackage(300 * 1024);
 
     QString path(const QString &name) const { return folder->filePath(name); }
@@ -111,6 +122,30 @@ class TestUpgrader : public QObject {
             count += request.path == "/update/package.php";
         return count;
     }
+    // The demo deployment, its update addresses on this counterpart; its publisher key kept or left out.
+    void writeDeploy(bool withKey) {
+        QFile deploy(TOVAN_SOURCE_DIR "/demo/deploy.ini");
+        QVERIFY(deploy.open(QIODevice::ReadOnly));
+        QString settings = QString::fromUtf8(deploy.readAll());
+        settings.replace("http://127.0.0.1:18080/update/", url("/update/"));
+        if (!withKey)
+            settings.replace(QRegularExpression("\npublic_key=[^\n]*"), "\npublic_key=");
+        writeFile("deploy.ini", settings.toUtf8());
+    }
+    // minisign's own signature of `bytes` with the given secret key and trusted comment.
+    QByteArray minisign(const QString &secretKey, const QByteArray &bytes, const QString &trustedComment) {
+        QTemporaryDir scratch;
+        QFile file(scratch.filePath("package"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        file.close();
+        QProcess tool;
+        tool.start("minisign", {"-S", "-s", secretKey, "-m", file.fileName(), "-t", trustedComment});
+        if (!tool.waitForFinished(20000) || tool.exitCode() != 0)
+            return {};
+        QFile signature(file.fileName() + ".minisig");
+        return signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+    }
     QString restartRecord() const { return QString::fromUtf8(readFile("restart-args.txt")).trimmed(); }
     QString expectedRestart() const { return "1 /w:" + QString::number(QCoreApplication::applicationPid()); }
     bool installed() const { return QFile::exists(path("installed.pkg")); }
@@ -119,6 +154,10 @@ private slots:
     void initTestCase() {
         tovan::counterpart::Options options;
         options.deployPath = TOVAN_SOURCE_DIR "/demo/deploy.ini";
+        QProcess generate;
+        generate.start("minisign", {"-G", "-W", "-p", keys.filePath("other.pub"), "-s", keys.filePath("other.key")});
+        QVERIFY(generate.waitForFinished(20000));
+        QCOMPARE(generate.exitCode(), 0);
         counterpart = std::make_unique<Counterpart>(options);
         QVERIFY(counterpart->Start(0) > 0);
         qApp->installEventFilter(&watch);
@@ -145,6 +184,7 @@ private slots:
         watch.steps.clear();
         watch.windowsShown = 0;
         writeUpgraderIni("1.10", url("/update/version.php"));
+        writeDeploy(true);
         // The installation's own script: keeps what it was given to install, so a test sees
         // exactly which bytes would have been unpacked.
         writeFile("rar.sh", "cp update.pkg installed.pkg\necho ran >> rar.log\n");
@@ -320,6 +360,135 @@ private slots:
         QVERIFY(start.ManualWindow()->isVisible());
     }
 
+    // Every package is signed by minisign; only the publisher's signature of this very package for
+    // the announced version, newer than the installed one, gets it installed.
+    void onlyThePublishersSignatureOfThisVersionInstalls_data() {
+        QTest::addColumn<QString>("secretKey");       // "demo" (the pinned key's) or "other"
+        QTest::addColumn<bool>("signsThisPackage");   // false: a signature of another file
+        QTest::addColumn<QString>("trustedComment");
+        QTest::addColumn<QString>("served");          // "whole", "truncated" or "none"
+        QTest::addColumn<QString>("announced");
+        QTest::addColumn<bool>("keyPinned");          // deploy.ini's [update] public_key
+        QTest::addColumn<bool>("byHand");             // through the manual window instead of the start
+        QTest::addColumn<QString>("message");         // empty: installed and restarted
+        QTest::newRow("the publisher's signature") << "demo" << true << "version:2.0 build 7" << "whole" << "2.0" << true << false << QString();
+        QTest::newRow("another key") << "other" << true << "version:2.0" << "whole" << "2.0" << true << false << kSignatureInvalid;
+        QTest::newRow("a signature of another file") << "demo" << false << "version:2.0" << "whole" << "2.0" << true << false << kSignatureInvalid;
+        QTest::newRow("a truncated signature") << "demo" << true << "version:2.0" << "truncated" << "2.0" << true << false << kSignatureInvalid;
+        QTest::newRow("no signature") << "demo" << true << "version:2.0" << "none" << "2.0" << true << false << kSignatureInvalid;
+        QTest::newRow("no version in the trusted comment") << "demo" << true << "2.0" << "whole" << "2.0" << true << false << kSignedVersionDiffers;
+        QTest::newRow("signed for another version than announced") << "demo" << true << "version:2.1" << "whole" << "2.0" << true << false << kSignedVersionDiffers;
+        QTest::newRow("an old signed package offered as new") << "demo" << true << "version:1.00.27" << "whole" << "2.0" << true << false << kSignedVersionDiffers;
+        // The start never fetches a version that isn't newer; the manual window fetches what the
+        // check found, so there the signed version's age refuses it.
+        QTest::newRow("an older signed version, by hand") << "demo" << true << "version:1.00.27" << "whole" << "1.00.27" << true << true << kSignedVersionNotNewer;
+        QTest::newRow("no key in deploy.ini") << "demo" << true << "version:2.0" << "whole" << "2.0" << false << false << kNoPublicKey;
+        QTest::newRow("no key in deploy.ini, by hand") << "demo" << true << "version:2.0" << "whole" << "2.0" << false << true << kNoPublicKey;
+    }
+    void onlyThePublishersSignatureOfThisVersionInstalls() {
+        QFETCH(QString, secretKey);
+        QFETCH(bool, signsThisPackage);
+        QFETCH(QString, trustedComment);
+        QFETCH(QString, served);
+        QFETCH(QString, announced);
+        QFETCH(bool, keyPinned);
+        QFETCH(bool, byHand);
+        QFETCH(QString, message);
+        QByteArray signature = minisign(secretKey == "demo" ? kDemoSecretKey : keys.filePath("other.key"),
+                                        signsThisPackage ? package : MakePackage(4096), trustedComment);
+        QVERIFY(!signature.isEmpty());
+        if (served == "truncated")
+            signature.chop(signature.size() / 3);
+        else if (served == "none")
+            signature.clear();
+        counterpart->SetUpdate(announced.toStdString(), package.toStdString(), std::nullopt, signature.toStdString());
+        writeDeploy(keyPinned);
+        writeFile("restarted.sh.old", readFile("restarted.sh"));
+
+        std::unique_ptr<TForm1> window;
+        if (byHand) {
+            window = std::make_unique<TForm1>(folder->path());
+            window->show();
+            QTest::mouseClick(window->Button1, Qt::LeftButton);
+            QTest::mouseClick(window->Button2, Qt::LeftButton);
+        } else {
+            UpgraderStart start(folder->path());
+            QCOMPARE(start.Run(), message.isEmpty() ? StartEnd::Done : StartEnd::ManualWindow);
+        }
+
+        if (message.isEmpty()) {
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(readFile("installed.pkg"), package);
+            QTRY_COMPARE_WITH_TIMEOUT(restartRecord(), expectedRestart(), 20000);
+            return;
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, message);
+        // Without a key nothing is fetched; a refused package is gone; the old program is untouched.
+        QCOMPARE(packageRequests(), keyPinned ? 1 : 0);
+        QVERIFY(!QFile::exists(path("update.pkg")));
+        QVERIFY(!QFile::exists(path("rar.log")));
+        QVERIFY(!installed());
+        QCOMPARE(readFile("restarted.sh"), readFile("restarted.sh.old"));
+        QVERIFY(!QFile::exists(path("restart-args.txt")));
+    }
+
+    // A till whose programs belong to root: the verified package and its signature go to the
+    // spool, and the root-side installer's word decides the end.
+    void aPackagedTillHandsThePackageToTheRootSideInstaller_data() {
+        QTest::addColumn<QString>("installerSays");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("installed") << "installed 2.0" << QString();
+        QTest::newRow("refused") << "refused signed by another key" << QStringLiteral("安装程序拒绝了升级包，未安装");
+        QTest::newRow("failed") << "failed dpkg ended with 1" << QStringLiteral("升级包安装失败，未安装");
+    }
+    void aPackagedTillHandsThePackageToTheRootSideInstaller() {
+        QFETCH(QString, installerSays);
+        QFETCH(QString, message);
+        const QByteArray signature = minisign(kDemoSecretKey, package, "version:2.0");
+        counterpart->SetUpdate("2.0", package.toStdString(), std::nullopt, signature.toStdString());
+        QDir program(folder->path());
+        QVERIFY(program.mkdir("update-spool") && program.mkdir("update-result"));
+        // The root side, played by the test: it answers once the package is in the spool.
+        QByteArray spooled, spooledSignature;
+        QTimer installer;
+        connect(&installer, &QTimer::timeout, [&] {
+            if (!QFile::exists(path("update-spool/tovan.deb")))
+                return;
+            installer.stop();
+            spooled = readFile("update-spool/tovan.deb");
+            spooledSignature = readFile("update-spool/tovan.deb.minisig");
+            writeFile("update-result/result", installerSays.toUtf8() + "\n");
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<TfmDownload *>(widget))
+                    window->InstallerTick();
+        });
+        installer.start(20);
+
+        UpgraderStart start(folder->path());
+        QCOMPARE(start.Run(), message.isEmpty() ? StartEnd::Done : StartEnd::ManualWindow);
+
+        QCOMPARE(spooled, package);
+        QCOMPARE(spooledSignature, signature);
+        QVERIFY(!QFile::exists(path("update.pkg")));
+        // The installation's script is not the packaged till's installer; the kiosk session, not
+        // the Upgrader, starts the installed terminal again.
+        QVERIFY(!QFile::exists(path("rar.log")));
+        QVERIFY(!QFile::exists(path("restart-args.txt")));
+        QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(messages[0].text, message);
+    }
+
+    void anEarlierInstallersWordIsNotTaken() {
+        QDir program(folder->path());
+        QVERIFY(program.mkdir("update-result"));
+        writeFile("update-result/result", "installed 1.9\n");
+        const QDateTime after = QFileInfo(path("update-result/result")).lastModified().addSecs(1);
+        QCOMPARE(ReadInstallerResult(folder->path(), after), InstallerResult::Pending);
+        QCOMPARE(ReadInstallerResult(folder->path(), after.addSecs(-2)), InstallerResult::Installed);
+    }
+
     void lockedPackagePathIsRefused_data() {
         QTest::addColumn<bool>("folderInTheWay");
         QTest::newRow("another Upgrader is downloading") << false;
@@ -344,12 +513,7 @@ private slots:
     }
 
     void manualWindowChecksThenUpdates() {
-        QFile deploy(TOVAN_SOURCE_DIR "/demo/deploy.ini");
-        QVERIFY(deploy.open(QIODevice::ReadOnly));
-        QString settings = QString::fromUtf8(deploy.readAll());
-        settings.replace("http://127.0.0.1:18080/update/", url("/update/"));
-        writeFile("deploy.ini", settings.toUtf8());
-        writeFile("Upgrader.ini", "a=\nb=restarted.sh\nc=update.pkg\n");
+        writeFile("Upgrader.ini", "a=\nb=restarted.sh\nc=update.pkg\nd=1.10\n");
 
         TForm1 window(folder->path());
         window.show();
@@ -369,6 +533,7 @@ private slots:
     }
 
     void manualWindowWithoutSettingsChecksNothing() {
+        QVERIFY(QFile::remove(path("deploy.ini")));
         TForm1 window(folder->path());
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QCOMPARE(window.windowTitle(), QStringLiteral("0"));

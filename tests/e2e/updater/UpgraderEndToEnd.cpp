@@ -1,6 +1,6 @@
 // The real Upgrader against the real counterpart: a demo program folder whose rar.sh
-// unpacks the downloaded tar.gz, and the new program that comes out of it started with
-// "/w:" and the Upgrader's process id.
+// unpacks the downloaded tar.gz, signed by the demo publisher with Debian's minisign, and the
+// new program that comes out of it started with "/w:" and the Upgrader's process id.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -79,8 +79,11 @@ protected:
         counterpart.waitForFinished();
     }
 
-    void PublishUpdate(const QString &version, const QByteArray &package) {
+    // Without a signature the counterpart signs with the demo key itself.
+    void PublishUpdate(const QString &version, const QByteArray &package, const QByteArray &signature = {}) {
         QJsonObject body{{"version", version}, {"package_base64", QString::fromLatin1(package.toBase64())}};
+        if (!signature.isEmpty())
+            body.insert("signature", QString::fromUtf8(signature));
         QNetworkAccessManager manager;
         QNetworkRequest request(QUrl(base + "/admin/update"));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -90,6 +93,24 @@ protected:
         loop.exec();
         ASSERT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
         reply->deleteLater();
+    }
+
+    QByteArray Get(const QString &path) {
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(base + path)));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    }
+
+    // Runs minisign; its exit status.
+    static int Minisign(const QStringList &arguments) {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::ForwardedChannels);
+        tool.start("minisign", arguments);
+        return tool.waitForFinished(20000) ? tool.exitCode() : -1;
     }
 
     // A tar.gz holding a new "Tovan" that records how it was started.
@@ -108,7 +129,11 @@ protected:
 };
 
 TEST_F(UpgraderEndToEnd, ClosesTheRunningProgramDownloadsUnpacksAndStartsTheNewProgram) {
-    PublishUpdate("2.0", MakePackage());
+    const QByteArray package = MakePackage();
+    ASSERT_EQ(Minisign({"-S", "-s", gSourceDir + "/demo/demo-only-update-secret.key", "-m", work.filePath("package.tar.gz"),
+                        "-t", "version:2.0"}),
+              0);
+    PublishUpdate("2.0", package, ReadFile(work.filePath("package.tar.gz.minisig")));
     // This process stands in for the running program that the Upgrader asks to close first.
     tovan::platform::SingleInstance running(QStringLiteral("云舟餐饮管理系统"));
     ASSERT_TRUE(running.listen());
@@ -123,6 +148,8 @@ TEST_F(UpgraderEndToEnd, ClosesTheRunningProgramDownloadsUnpacksAndStartsTheNewP
                   .arg(base)
                   .toUtf8());
     WriteFile(program + "/rar.sh", "tar -xzf update.tar.gz\n");
+    // The demo deployment pins the demo publisher's key.
+    ASSERT_TRUE(QFile::copy(gSourceDir + "/demo/deploy.ini", program + "/deploy.ini"));
     WriteFile(program + "/Tovan", "#!/bin/sh\necho old > \"$(dirname \"$0\")/started.txt\"\n", true);
 
     QProcess upgrader;
@@ -146,6 +173,20 @@ TEST_F(UpgraderEndToEnd, ClosesTheRunningProgramDownloadsUnpacksAndStartsTheNewP
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(program + "/started.txt"); }));
     EXPECT_EQ(ReadFile(program + "/started.txt").trimmed(), "new 1 /w:" + QByteArray::number(upgraderPid));
     EXPECT_FALSE(QFile::exists(program + "/update.tar.gz"));
+}
+
+// The demo's signature is minisign's own format: the stock tool accepts it with the key that the
+// demo's deploy.ini pins.
+TEST_F(UpgraderEndToEnd, TheCounterpartSignsWithTheDemoKeyBesideThePackage) {
+    PublishUpdate("2.0", MakePackage());
+    WriteFile(work.filePath("served.tar.gz"), Get("/update/package.php"));
+    WriteFile(work.filePath("served.tar.gz.minisig"), Get("/update/package.php.minisig"));
+    QFile deploy(gSourceDir + "/demo/deploy.ini");
+    ASSERT_TRUE(deploy.open(QIODevice::ReadOnly));
+    const QString key = QString::fromUtf8(deploy.readAll()).section("public_key=", 1).section('\n', 0, 0).trimmed();
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(Minisign({"-V", "-P", key, "-m", work.filePath("served.tar.gz")}), 0);
+    EXPECT_TRUE(ReadFile(work.filePath("served.tar.gz.minisig")).contains("\ntrusted comment: version:2.0\n"));
 }
 
 }  // namespace
