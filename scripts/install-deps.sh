@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libx11-dev libxtst-dev libxdamage-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # statistics charts, the reply parser of pre-opened connections, update signatures
-  qt6-charts-dev libboost-dev minisign
+  qt6-charts-dev libqt6opengl6-dev libboost-dev minisign
   # reading windows through the accessibility bus, workbooks through an independent reader
   at-spi2-core python3-pyatspi dbus dbus-x11 python3-openpyxl
   # the shop-line benchmark: emulated links between network namespaces, captures, ping
