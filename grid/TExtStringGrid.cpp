@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QScopedValueRollback>
 
+#include "grid/GridAccessible.h"
 #include "grid/GridParts.h"
 
 using tovan::ColumnChange;
@@ -26,6 +27,7 @@ TExtStringGrid::TExtStringGrid(QWidget *parent)
       color_(WindowColor()),
       fixedColor_(QApplication::palette().color(QPalette::Button)),
       titleColor_(fixedColor_) {
+    tovan::InstallGridAccessible();
     fixedFont_.FixedFont = font();
     lockedCell_.LockedFont = font();
     setModel(model_);
@@ -225,6 +227,11 @@ void TExtStringGrid::ColumnChanged(int index, ColumnChange change) {
         }
         ApplyWidth(index);
         RelayoutTitles();
+        if (QAccessible::isActive()) {
+            // The accessible table's columns are the shown ones: its cells are numbered anew.
+            QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&event);
+        }
         break;
     }
     case ColumnChange::Title:
@@ -382,4 +389,26 @@ QModelIndex TExtStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardMo
     // The fixed column never takes the focus.
     if (target.isValid() && target.column() == 0 && ColCount() > 1) return model_->index(target.row(), 1);
     return target;
+}
+
+void TExtStringGrid::TellAccessibility(QAccessible::Event event, const QModelIndex &index) {
+    if (!index.isValid()) return;
+    const int child = tovan::AccessibleChildIndex(*this, index);
+    if (child < 0) return;
+    QAccessibleEvent accessible(this, event);
+    accessible.setChild(child);
+    QAccessible::updateAccessibility(&accessible);
+}
+
+void TExtStringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    if (QAccessible::isActive() && hasFocus()) TellAccessibility(QAccessible::Focus, current);
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void TExtStringGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) {
+    if (QAccessible::isActive()) {
+        TellAccessibility(QAccessible::SelectionAdd, selected.indexes().value(0));
+        TellAccessibility(QAccessible::SelectionRemove, deselected.indexes().value(0));
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }

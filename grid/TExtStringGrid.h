@@ -2,6 +2,7 @@
 // The list control of every page: a grid of text cells with one title row (row 0) and one
 // fixed column (column 0), column descriptors, multi-level titles and merged groups.
 // Built on QTableView; the texts live in a compact store, never one object per cell.
+#include <QAccessible>
 #include <QTableView>
 #include <string_view>
 
@@ -136,6 +137,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    // Assistive technology hears of the focused and selected cell by the grid's own numbering
+    // of its accessible cells (shown columns only).
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     friend class tovan::MultiTitleHeader;
@@ -155,6 +160,7 @@ private:
     void ShowPopupMenu(int col, const QPoint &globalPosition);
     int RowEdgeAt(const QPoint &viewportPosition) const;
     void RepaintCells();
+    void TellAccessibility(QAccessible::Event event, const QModelIndex &index);
 
     tovan::GridCellStore store_;
     TExtStringGridColumns columns_;

@@ -3,6 +3,7 @@
 #include "cashier/CashierPageSetup.h"
 #include "cashier/Controls.h"
 #include "cashier/MainSwitches.h"
+#include "grid/StatisticsChart.h"
 #include "members/MemberBill.h"
 #include "members/MemberPageGrids.h"
 #include "members/Tf_CXHY.h"
@@ -30,6 +31,12 @@ const QString kReversedRangeText = QStringLiteral("结束日期必须大于或�
 bool managerLevel(const QString &level) { return level == QStringLiteral("999") || level == QStringLiteral("666"); }
 
 QString day(const QDate &date) { return date.toString(QStringLiteral("yyyyMMdd")); }
+
+// The totals column the chart draws as bars: the list type's amount; redemptions have none.
+StatisticsColumns chartColumns(int type, bool tongwan, const TExtStringGrid &totals) {
+    const int amount = type == 0 ? 6 : type == 1 || type == kRechargeType ? 5 : type == 2 && tongwan ? 6 : -1;
+    return {1, 4, amount, amount >= 0 ? totals.Columns()[amount].Title().Caption() : QString()};
+}
 
 }  // namespace
 
@@ -69,6 +76,10 @@ void MemberPage::buildControls() {
     TJGrid1 = MakeMemberGrid(this, QStringLiteral("TJGrid1"), MemberTotalsLayout(0, false).titles,
                              QRect(10, kGridTop, kPageWidth - 20, kGridHeight));
     TJGrid1->hide();
+    spd_TB = FlatButton(this, QStringLiteral("spd_TB"), QStringLiteral("图表"));
+    spd_TB->setGeometry(kPageWidth - 73, 75, 63, 44);
+    Chart = new StatisticsChart(*TJGrid1, *spd_TB, this);
+    Chart->setObjectName(QStringLiteral("Chart"));
     connect(CXGrid1, &TExtStringGrid::OnClick, this, &MemberPage::CXGrid1Click);
     connect(CXGrid1, &TExtStringGrid::OnDblClick, this, &MemberPage::CXGrid1DblClick);
     TransPanel1 = MakeExportPanel(this, QRect(kPageWidth / 2 - 150, kGridTop + kGridHeight / 2 - 20, 300, 40));
@@ -142,6 +153,7 @@ bool MemberPage::PageOpen() { return !host_.BusyGuard(); }
 
 void MemberPage::PageEnter() {
     TJGrid1->hide();
+    Chart->Withdraw();
     CXGrid1->show();
     CXGrid1->raise();
     for (const int c : {8, 9}) CXGrid1->Columns()[c].SetVisible(false);
@@ -220,10 +232,13 @@ bool MemberPage::query(bool totals) {
         TJGrid1->raise();
         ApplyColumnLayout(*TJGrid1, MemberTotalsLayout(type, tongwan()));
         FillMemberGrid(*TJGrid1, {});
+        Chart->Clear();
+        Chart->Offer();
     } else {
         lastQueryType_ = type;
         Pan_CZZF2->setVisible(type == kRechargeType);
         TJGrid1->hide();
+        Chart->Withdraw();
         CXGrid1->show();
         CXGrid1->raise();
         ApplyColumnLayout(*CXGrid1, MemberListLayout(ListKindOf(type, tongwan())));
@@ -241,7 +256,9 @@ bool MemberPage::query(bool totals) {
     WorkerCall call;
     call.kind = totals ? kTotalsKind : kListKind;
     call.build = [q, context] { return ExchangeRequest::Get(QString::fromStdString(MemberBillUrl(q, context))); };
-    call.replied = [this, type](int kind, const QString &text) {
+    const QDate first = QDate::fromString(q.fromDate, QStringLiteral("yyyyMMdd"));
+    const QDate last = QDate::fromString(q.toDate, QStringLiteral("yyyyMMdd"));
+    call.replied = [this, type, first, last](int kind, const QString &text) {
         if (kind == kTotalsKind) {
             if (text.size() < 11) {
                 notify(kNoMemberTotalsText);
@@ -253,6 +270,7 @@ bool MemberPage::query(bool totals) {
                 return;
             }
             FillMemberGrid(*TJGrid1, rows->rows);
+            Chart->Follow(chartColumns(type, tongwan(), *TJGrid1), first, last);
             return;
         }
         if (text.size() <= 10) {
@@ -273,8 +291,9 @@ bool MemberPage::query(bool totals) {
 }
 
 void MemberPage::spdhy_CPClick() {
-    ExportMemberGrid(CXGrid1->isVisible() ? *CXGrid1 : *TJGrid1, TransPanel1, host_.Window(),
-                     [this](bool onTop) { host_.SetStaysOnTop(onTop); });
+    const bool list = CXGrid1->isVisible();
+    ExportMemberGrid(list ? *CXGrid1 : *TJGrid1, TransPanel1, host_.Window(),
+                     [this](bool onTop) { host_.SetStaysOnTop(onTop); }, list ? nullptr : &Chart->Figures());
 }
 
 // --- the selected row, reprint, refund ---

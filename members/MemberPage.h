@@ -23,6 +23,8 @@ class Tf_WXHYFP;
 
 namespace tovan {
 
+class StatisticsChart;
+
 class MemberPage : public MainPage {
     Q_OBJECT
 public:
@@ -53,6 +55,9 @@ public:
     QDateEdit *Date1, *Date2;
     QToolButton *spdhy_CX, *spdhy_TJ, *spdhy_CP;
     TExtStringGrid *CXGrid1, *TJGrid1;
+    // 图表: the totals as a chart in their grid's place.
+    QToolButton *spd_TB;
+    StatisticsChart *Chart;
     QWidget *Panvip_tk, *Pan_CZZF, *Pan_CZZF2, *Pan_HYCZ, *Pan_HYCZ2, *Pan_KK, *Pan_SGJF, *Pan_KPZT, *Pan_BD, *Pane_FP2;
     QToolButton *spdhy_TK, *SPD_CZZF, *SpeedButton39, *SPD_HYCZ, *SpeedButton40, *SpeedButton24, *SpeedButton2,
         *SpeedButton41, *SPD_HYCX, *spd_BD, *spd_FP2;

@@ -45,7 +45,7 @@ QLabel *MakeExportPanel(QWidget *parent, const QRect &place) {
 }
 
 void ExportMemberGrid(const TExtStringGrid &grid, QLabel *panel, QWidget &owner,
-                      const std::function<void(bool)> &stayOnTop) {
+                      const std::function<void(bool)> &stayOnTop, const StatisticsFigures *figures) {
     QWidget &window = *owner.window();
     const auto keepOnTop = [&stayOnTop](bool onTop) {
         if (stayOnTop) stayOnTop(onTop);
@@ -61,7 +61,7 @@ void ExportMemberGrid(const TExtStringGrid &grid, QLabel *panel, QWidget &owner,
         return ShowMessageBox(question, 2, seconds, &window) == 1;
     };
     prompts.notify = [&window](const QString &text, int seconds) { ShowMessageBox(text, 1, seconds, &window); };
-    RunGridExport(grid, panel, prompts);
+    RunGridExport(grid, panel, prompts, figures);
     keepOnTop(true);
     window.raise();
     window.activateWindow();

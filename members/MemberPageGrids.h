@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "grid/StatisticsFigures.h"
 #include "grid/TExtStringGrid.h"
 #include "members/MemberBill.h"
 
@@ -23,8 +24,9 @@ void ApplyColumnLayout(TExtStringGrid &grid, const ColumnLayout &layout);
 QLabel *MakeExportPanel(QWidget *parent, const QRect &place);
 // The save dialog, the replace question and the closing notice, all above `owner`. A page of the
 // main window gives `stayOnTop`, the main window's own switch of its always-on-top place: off
-// while the save dialog is open, on again afterwards (a dialog owner gives none).
+// while the save dialog is open, on again afterwards (a dialog owner gives none). A totals list
+// hands the figures of its chart, which the workbook shows too.
 void ExportMemberGrid(const TExtStringGrid &grid, QLabel *panel, QWidget &owner,
-                      const std::function<void(bool)> &stayOnTop = {});
+                      const std::function<void(bool)> &stayOnTop = {}, const StatisticsFigures *figures = nullptr);
 
 }  // namespace tovan

@@ -6,6 +6,7 @@
 #include "cashier/Controls.h"
 #include "cashier/MainSwitches.h"
 #include "cashier/payment/PaymentJournal.h"
+#include "grid/StatisticsChart.h"
 #include "orders/handover/TF_JBD.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
@@ -17,6 +18,7 @@ namespace tovan {
 namespace {
 
 constexpr int kPageWidth = 1103, kGridTop = 156, kGridHeight = 410;
+constexpr int kDayColumn = 1, kCountColumn = 4, kAmountColumn = 6;
 constexpr int kFeeColumn = 7, kReceivedColumn = 8, kRemarkColumn = 10;
 constexpr int kRemarkWidth = 100;
 constexpr int kSyncRefusalSeconds = 4;
@@ -133,6 +135,10 @@ void TransactionsPage::buildGrids() {
     StringGrid1->SetOptions(StringGrid1->Options() | TExtStringGrid::goRowSelect);
     EStringGrid1 = makeGrid(this, QStringLiteral("EStringGrid1"), kStatisticsTitles);
     EStringGrid1->hide();
+    spd_TB = FlatButton(this, QStringLiteral("spd_TB"), QStringLiteral("图表"));
+    spd_TB->setGeometry(kPageWidth - 100, 15, 90, 44);
+    Chart = new StatisticsChart(*EStringGrid1, *spd_TB, this);
+    Chart->setObjectName(QStringLiteral("Chart"));
     connect(StringGrid1, &TExtStringGrid::OnClick, this, &TransactionsPage::StringGrid1Click);
     ExportProgress = Label(this, QStringLiteral("ExportProgress"), QString(),
                            QRect(kPageWidth / 2 - 150, kGridTop + kGridHeight / 2 - 20, 300, 40));
@@ -223,6 +229,7 @@ void TransactionsPage::SpeedButton65Click() {
     emptyGrid(*StringGrid1);
     if (host_.BusyGuard()) return;
     EStringGrid1->hide();
+    Chart->Withdraw();
     StringGrid1->show();
     StringGrid1->raise();
     const QueryChoice choice = ListChoice(index);
@@ -236,10 +243,12 @@ void TransactionsPage::SpeedButton65Click() {
 
 void TransactionsPage::SpeedButton71Click() {
     emptyGrid(*EStringGrid1);
+    Chart->Clear();
     if (host_.BusyGuard()) return;
     StringGrid1->hide();
     EStringGrid1->show();
     EStringGrid1->raise();
+    Chart->Offer();
     // Every mode compares: the hidden second date keeps what it was last set to.
     if (RangeReversed(DateTimePicker1->date(), d_p2->date())) {
         notify(kReversedRange);
@@ -248,6 +257,9 @@ void TransactionsPage::SpeedButton71Click() {
     const QueryChoice choice = StatisticsChoice(Radio_ZF->ItemIndex());
     BackgroundParams p = params(choice.kind, choice);
     p.modeFlag = kStatisticsFlag;
+    const QueryDates period = DatesFor(mode(), DateTimePicker1->date(), d_p2->date(), false);
+    statisticsFirst_ = QDate::fromString(period.first, QStringLiteral("yyyyMMdd"));
+    statisticsLast_ = QDate::fromString(period.last, QStringLiteral("yyyyMMdd"));
     start(p);
 }
 
@@ -287,6 +299,7 @@ void TransactionsPage::Reply(int kind, const QString &text) {
     case kOtherStatistics:
     case kAlipayStatistics: {
         emptyGrid(*EStringGrid1);
+        Chart->Clear();
         if (text.size() < kShortestReply) {
             notify(kNoStatisticsData);
             return;
@@ -322,6 +335,8 @@ void TransactionsPage::showList(const GridRows &rows, int kind) {
 void TransactionsPage::showStatistics(const GridRows &rows) {
     setWidths(*EStringGrid1, {40, 100, 120, 80, 80, 80});
     FillGrid(*EStringGrid1, rows);
+    Chart->Follow({kDayColumn, kCountColumn, kAmountColumn, kStatisticsTitles[kAmountColumn]},
+                  statisticsFirst_, statisticsLast_);
 }
 
 // --- export, selection, refund, handover ---
@@ -340,7 +355,8 @@ void TransactionsPage::SpeedButton72Click() {
         return ShowMessageBox(question, 2, seconds, &window) == 1;
     };
     prompts.notify = [&window](const QString &text, int seconds) { ShowMessageBox(text, 1, seconds, &window); };
-    RunGridExport(StringGrid1->isVisible() ? *StringGrid1 : *EStringGrid1, ExportProgress, prompts);
+    const bool list = StringGrid1->isVisible();
+    RunGridExport(list ? *StringGrid1 : *EStringGrid1, ExportProgress, prompts, list ? nullptr : &Chart->Figures());
     host_.SetStaysOnTop(true);
     window.raise();
     window.activateWindow();

@@ -18,6 +18,10 @@
 class TF_JBD;
 
 namespace tovan {
+class StatisticsChart;
+}
+
+namespace tovan {
 
 class TransactionsPage : public MainPage {
     Q_OBJECT
@@ -44,6 +48,9 @@ public:
     QWidget *Panel_TK, *Pan_JB, *Pane_FP;
     QToolButton *SpeedButton76, *spd_JBD, *spd_FP;
     TExtStringGrid *StringGrid1, *EStringGrid1;
+    // 图表: the statistics as a chart in their grid's place.
+    QToolButton *spd_TB;
+    StatisticsChart *Chart;
     // What the export shows while it writes the rows.
     QLabel *ExportProgress;
 
@@ -80,6 +87,7 @@ private:
 
     MainContext &host_;
     SelectedOrder selected_;
+    QDate statisticsFirst_, statisticsLast_;  // the period of the last statistics query
     std::unique_ptr<TF_JBD> handover_;
 };
 

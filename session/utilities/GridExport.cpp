@@ -36,7 +36,8 @@ std::atomic<bool> &ExportCancelFlag() {
     return flag;
 }
 
-ExportOutcome ExportGrid(const TExtStringGrid &grid, QLabel *panel, const QString &title, const QString &path) {
+ExportOutcome ExportGrid(const TExtStringGrid &grid, QLabel *panel, const QString &title, const QString &path,
+                         const StatisticsFigures *figures) {
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     int row = 0;
@@ -59,7 +60,7 @@ ExportOutcome ExportGrid(const TExtStringGrid &grid, QLabel *panel, const QStrin
         letMessagesRun(row == rows);
         return ExportCancelFlag().load();
     };
-    return WriteWorkbook(path.toStdString(), title.toStdString(), ColumnsOf(grid), grid.CellStore(), hooks);
+    return WriteWorkbook(path.toStdString(), title.toStdString(), ColumnsOf(grid), grid.CellStore(), hooks, figures);
 }
 
 QString WorkbookFileName(const QString &chosen) {
@@ -69,7 +70,8 @@ QString WorkbookFileName(const QString &chosen) {
     return chosen + QStringLiteral(".xlsx");
 }
 
-void RunGridExport(const TExtStringGrid &grid, QLabel *panel, const ExportPrompts &prompts) {
+void RunGridExport(const TExtStringGrid &grid, QLabel *panel, const ExportPrompts &prompts,
+                   const StatisticsFigures *figures) {
     const QString chosen = prompts.chooseFile(QStringLiteral("报表"));
     if (chosen.isEmpty()) return;
     const QString path = WorkbookFileName(chosen);
@@ -78,7 +80,7 @@ void RunGridExport(const TExtStringGrid &grid, QLabel *panel, const ExportPrompt
     if (QFile::exists(path) && !prompts.ask(kReplaceQuestion, kQuestionSeconds)) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ExportOutcome outcome = ExportGrid(grid, panel, QStringLiteral("报表"), path);
+    const ExportOutcome outcome = ExportGrid(grid, panel, QStringLiteral("报表"), path, figures);
     if (panel) panel->hide();
     if (outcome.status == ExportStatus::Failed) {
         prompts.notify(QStringLiteral("导出失败：") + QString::fromStdString(outcome.error), 0);

@@ -16,9 +16,11 @@ namespace tovan {
 // Set by the exit dialog's quit choice; an export in progress stops at its next check.
 std::atomic<bool> &ExportCancelFlag();
 
-// Writes the grid's titles (with their font colours) and data rows to `path`. The progress
-// panel, when given, is shown and carries "正在导出数据：k/n"; it stays shown afterwards.
-ExportOutcome ExportGrid(const TExtStringGrid &grid, QLabel *panel, const QString &title, const QString &path);
+// Writes the grid's titles (with their font colours) and data rows to `path`, and the chart of
+// `figures` beside them when given. The progress panel, when given, is shown and carries
+// "正在导出数据：k/n"; it stays shown afterwards.
+ExportOutcome ExportGrid(const TExtStringGrid &grid, QLabel *panel, const QString &title, const QString &path,
+                         const StatisticsFigures *figures = nullptr);
 
 // What the export procedure asks and tells the cashier; the windows plug the message dialog in.
 struct ExportPrompts {
@@ -35,8 +37,9 @@ QString WorkbookFileName(const QString &chosen);
 
 // The export procedure: save dialog with "报表", extension, replace question, hourglass
 // cursor, the export, then the panel hidden and "导出完毕！！" (or why the file could not be
-// written).
-void RunGridExport(const TExtStringGrid &grid, QLabel *panel, const ExportPrompts &prompts);
+// written). A statistics grid hands the figures of its chart, which the workbook shows too.
+void RunGridExport(const TExtStringGrid &grid, QLabel *panel, const ExportPrompts &prompts,
+                   const StatisticsFigures *figures = nullptr);
 
 // The platform's save dialog for a workbook, owned by `parent`.
 QString ChooseExportFile(QWidget *parent, const QString &suggestedName);

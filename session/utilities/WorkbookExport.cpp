@@ -61,6 +61,75 @@ private:
 
 ExportOutcome Failure(const std::string &what) { return {ExportStatus::Failed, what}; }
 
+std::string Utf8(const QString &text) { return text.toStdString(); }
+
+// A chart of one series of the block: column `valueCol` against the time column.
+lxw_chart *SeriesChart(lxw_workbook *book, std::uint8_t type, const std::string &sheet, int timeCol, int valueCol,
+                       int bars, const std::string &title) {
+    lxw_chart *chart = workbook_add_chart(book, type);
+    if (!chart) return nullptr;
+    lxw_chart_series *series = chart_add_series(chart, nullptr, nullptr);
+    const auto last = static_cast<lxw_row_t>(bars);
+    chart_series_set_categories(series, sheet.c_str(), 1, static_cast<lxw_col_t>(timeCol), last,
+                                static_cast<lxw_col_t>(timeCol));
+    chart_series_set_values(series, sheet.c_str(), 1, static_cast<lxw_col_t>(valueCol), last,
+                            static_cast<lxw_col_t>(valueCol));
+    chart_series_set_name_range(series, sheet.c_str(), 0, static_cast<lxw_col_t>(valueCol));
+    if (type == LXW_CHART_LINE) chart_series_set_marker_type(series, LXW_CHART_MARKER_CIRCLE);
+    chart_title_set_name(chart, title.c_str());
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+    chart_axis_set_name(chart->y_axis, title.c_str());
+    return chart;
+}
+
+// The block of figures and its charts, the amounts' chart above the counts' one.
+lxw_error WriteFigures(lxw_workbook *book, lxw_worksheet *sheet, const std::string &sheetName, int gridColumns,
+                       const StatisticsFigures &figures) {
+    const FigureBlock block = FigureBlockFor(gridColumns, figures);
+    lxw_format *yuan = workbook_add_format(book);
+    format_set_num_format(yuan, "0.00");
+    lxw_format *heading = workbook_add_format(book);
+    format_set_align(heading, LXW_ALIGN_CENTER);
+    format_set_bold(heading);
+    lxw_error error = LXW_NO_ERROR;
+    const auto col = [&](int offset) { return static_cast<lxw_col_t>(block.firstCol + offset); };
+    for (size_t t = 0; t < block.titles.size() && !error; ++t)
+        error = worksheet_write_string(sheet, 0, col(static_cast<int>(t)), block.titles[t].c_str(), heading);
+    const int countOffset = figures.hasAmount ? 2 : 1;
+    for (size_t b = 0; b < figures.bars.size() && !error; ++b) {
+        const FigureBar &bar = figures.bars[b];
+        const auto row = static_cast<lxw_row_t>(b + 1);
+        error = worksheet_write_string(sheet, row, col(0), Utf8(bar.label).c_str(), nullptr);
+        if (!error && figures.hasAmount)
+            error = worksheet_write_number(sheet, row, col(1), static_cast<double>(bar.amountFen) / 100.0, yuan);
+        if (!error) error = worksheet_write_number(sheet, row, col(countOffset), static_cast<double>(bar.count), nullptr);
+    }
+    if (error) return error;
+    worksheet_set_column(sheet, col(0), col(0), 12, nullptr);
+
+    const int bars = static_cast<int>(figures.bars.size());
+    const std::string description = Utf8(FiguresDescription(figures));
+    lxw_chart_options place{};
+    place.x_scale = 1.6;
+    place.y_scale = 1.1;
+    place.description = const_cast<char *>(description.c_str());
+    const auto chartCol = col(static_cast<int>(block.titles.size()) + 1);
+    constexpr lxw_row_t kRowsPerChart = 17;
+    lxw_row_t at = 0;
+    if (figures.hasAmount) {
+        lxw_chart *amounts = SeriesChart(book, LXW_CHART_COLUMN, sheetName, block.firstCol, block.firstCol + 1, bars,
+                                         block.titles[1]);
+        if (!amounts) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+        error = worksheet_insert_chart_opt(sheet, at, chartCol, amounts, &place);
+        at += kRowsPerChart;
+    }
+    if (error) return error;
+    lxw_chart *counts = SeriesChart(book, LXW_CHART_LINE, sheetName, block.firstCol, block.firstCol + countOffset, bars,
+                                    block.titles[static_cast<size_t>(countOffset)]);
+    if (!counts) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    return worksheet_insert_chart_opt(sheet, at, chartCol, counts, &place);
+}
+
 }  // namespace
 
 int HeaderDepth(const std::vector<ExportColumn> &columns) {
@@ -99,10 +168,19 @@ std::vector<HeaderCell> HeaderCells(const std::vector<ExportColumn> &columns) {
     return cells;
 }
 
+FigureBlock FigureBlockFor(int gridColumns, const StatisticsFigures &figures) {
+    FigureBlock block;
+    block.firstCol = gridColumns + 1;
+    block.titles.push_back("时间");
+    if (figures.hasAmount) block.titles.push_back(Utf8(figures.amountTitle + QStringLiteral("(") + kYuan + QStringLiteral(")")));
+    block.titles.push_back(Utf8(kCountTitle));
+    return block;
+}
+
 std::string SheetName(const std::string &title) { return Utf8ToGbk(title).size() > 10 ? "报表" : title; }
 
 ExportOutcome WriteWorkbook(const std::string &path, const std::string &title, const std::vector<ExportColumn> &columns,
-                            const GridCellStore &cells, const ExportHooks &hooks) {
+                            const GridCellStore &cells, const ExportHooks &hooks, const StatisticsFigures *figures) {
     const std::filesystem::path target(path);
     const std::filesystem::path part = PartFileFor(target);
     const auto dropPart = [&part] {
@@ -112,7 +190,8 @@ ExportOutcome WriteWorkbook(const std::string &path, const std::string &title, c
 
     Workbook book(part);
     if (!book.get()) return Failure("无法创建文件 " + path);
-    lxw_worksheet *sheet = workbook_add_worksheet(book.get(), SheetName(title).c_str());
+    const std::string sheetName = SheetName(title);
+    lxw_worksheet *sheet = workbook_add_worksheet(book.get(), sheetName.c_str());
     if (!sheet) {
         return Failure("工作表名称无效：" + title);
     }
@@ -170,6 +249,10 @@ ExportOutcome WriteWorkbook(const std::string &path, const std::string &title, c
     }
     if (error != LXW_NO_ERROR) {
         return Failure(std::string("数据无法写入：") + lxw_strerror(error));
+    }
+    if (figures && !figures->Empty()) {
+        error = WriteFigures(book.get(), sheet, sheetName, columnCount, *figures);
+        if (error != LXW_NO_ERROR) return Failure(std::string("图表无法写入：") + lxw_strerror(error));
     }
 
     if (book.Close() != LXW_NO_ERROR) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/GridCellStore.h"
+#include "grid/StatisticsFigures.h"
 
 namespace tovan {
 
@@ -52,9 +53,21 @@ struct ExportOutcome {
     std::string error;  // for Failed, in the cashier's words
 };
 
-// Data rows are rows 1 to RowCount - 1 of `cells`; sheet column c holds grid column c. The
-// file appears only when the whole workbook was written; an existing file is replaced then.
+// Where the chart's figures go beside the data: a gap column after the grid's columns, then
+// the time, amount and count columns (the amount one only when the figures have amounts),
+// their titles in row 1 and one row per bar below, as numbers a spreadsheet can draw.
+struct FigureBlock {
+    int firstCol = 0;
+    std::vector<std::string> titles;
+};
+FigureBlock FigureBlockFor(int gridColumns, const StatisticsFigures &figures);
+
+// Data rows are rows 1 to RowCount - 1 of `cells`; sheet column c holds grid column c. With
+// figures that are not empty, their block and native charts of them (the amounts as columns,
+// the counts as a line) go beside the rows; the data cells stay as they are. The file appears
+// only when the whole workbook was written; an existing file is replaced then.
 ExportOutcome WriteWorkbook(const std::string &path, const std::string &title, const std::vector<ExportColumn> &columns,
-                            const GridCellStore &cells, const ExportHooks &hooks);
+                            const GridCellStore &cells, const ExportHooks &hooks,
+                            const StatisticsFigures *figures = nullptr);
 
 }  // namespace tovan

@@ -1,8 +1,10 @@
-// The grid's plain pieces: the compact cell store, the title layout and merged group runs.
+// The grid's plain pieces: the compact cell store, the title layout, merged group runs and the
+// figures of a statistics grid's chart.
 #include <gtest/gtest.h>
 
 #include "grid/GridCellStore.h"
 #include "grid/GroupRuns.h"
+#include "grid/StatisticsFigures.h"
 #include "grid/TitleLayout.h"
 
 using namespace tovan;
@@ -161,3 +163,102 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"left_column_of_another_group_differs", {2, 1}, {{"a", "x"}, {"b", "x"}}, 1, 2, 1, 2},
                     RunCase{"three_row_run", {0, 1}, {{"", "y"}, {"", "x"}, {"", "x"}, {"", "x"}}, 1, 3, 2, 4}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A statistics grid's rows: day, count and amount in columns 1, 4 and 6, as the pages fill them.
+GridCellStore StatisticsRows(const std::vector<std::array<const char *, 3>> &rows) {
+    GridCellStore store(9, static_cast<int>(rows.size()) + 1);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        store.SetCell(1, static_cast<int>(r) + 1, rows[r][0]);
+        store.SetCell(4, static_cast<int>(r) + 1, rows[r][1]);
+        store.SetCell(6, static_cast<int>(r) + 1, rows[r][2]);
+    }
+    return store;
+}
+
+const StatisticsColumns kColumns{1, 4, 6, QStringLiteral("金额")};
+
+}  // namespace
+
+struct StepCase {
+    QDate first, last;
+    FigureStep step;
+    int bars;
+};
+
+class FigureSteps : public ::testing::TestWithParam<StepCase> {};
+
+// At most 31 bars: days, then weeks from Monday, then months, then years.
+TEST_P(FigureSteps, APeriodGetsTheFinestStepThatFits) {
+    const StepCase &c = GetParam();
+    const GridCellStore rows = StatisticsRows({{"2026-01-01", "1", "1"}});
+    const StatisticsFigures figures = ReadStatisticsFigures(rows, kColumns, c.first, c.last);
+    EXPECT_EQ(figures.step, c.step);
+    EXPECT_EQ(static_cast<int>(figures.bars.size()), c.bars);
+    EXPECT_EQ(figures.bars.front().first, c.first);
+    EXPECT_EQ(figures.bars.back().last, c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, FigureSteps,
+    ::testing::Values(StepCase{QDate(2026, 1, 1), QDate(2026, 1, 1), FigureStep::Day, 1},
+                      StepCase{QDate(2026, 1, 1), QDate(2026, 1, 31), FigureStep::Day, 31},
+                      // 1 January 2026 is a Thursday: its week runs to Sunday the 4th.
+                      StepCase{QDate(2026, 1, 1), QDate(2026, 2, 1), FigureStep::Week, 5},
+                      StepCase{QDate(2026, 1, 1), QDate(2026, 3, 3), FigureStep::Week, 10},
+                      StepCase{QDate(2025, 12, 29), QDate(2026, 7, 26), FigureStep::Week, 30},
+                      StepCase{QDate(2026, 1, 1), QDate(2026, 12, 31), FigureStep::Month, 12},
+                      StepCase{QDate(2024, 1, 1), QDate(2026, 7, 31), FigureStep::Month, 31},
+                      StepCase{QDate(2024, 1, 1), QDate(2026, 8, 1), FigureStep::Year, 3}));
+
+TEST(StatisticsFigures, DaysWithoutBusinessAreZeroAndTheTotalRowIsLeftOut) {
+    const GridCellStore rows = StatisticsRows({{"2026-03-02", "2", "20"}, {"20260304", "1", "3.45"},
+                                               {"合计", "3", "23.45"}});
+    const StatisticsFigures figures = ReadStatisticsFigures(rows, kColumns, QDate(2026, 3, 1), QDate(2026, 3, 5));
+    ASSERT_EQ(figures.bars.size(), 5u);
+    const std::vector<std::int64_t> amounts{0, 2000, 0, 345, 0}, counts{0, 2, 0, 1, 0};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(figures.bars[i].amountFen, amounts[i]) << i;
+        EXPECT_EQ(figures.bars[i].count, counts[i]) << i;
+    }
+    EXPECT_EQ(figures.bars[1].label, QStringLiteral("03-02"));
+    EXPECT_EQ(FiguresDescription(figures),
+              QStringLiteral("统计图表：2026-03-01 至 2026-03-05，按日。03-01：金额 0元，笔数 0；03-02：金额 20元，笔数 2；"
+                             "03-03：金额 0元，笔数 0；03-04：金额 3.45元，笔数 1；03-05：金额 0元，笔数 0"));
+}
+
+TEST(StatisticsFigures, WeeksAddTheirDaysAndARowOutsideThePeriodWidensIt) {
+    // A refund row dated before the period still counts: nothing the grid shows is dropped.
+    const GridCellStore rows = StatisticsRows({{"2026-02-27 10:00:00", "1", "-5"}, {"2026-03-02", "2", "1.5"},
+                                               {"2026-03-08", "1", "2"}, {"2026-04-30", "4", "8"}});
+    const StatisticsFigures figures = ReadStatisticsFigures(rows, kColumns, QDate(2026, 3, 1), QDate(2026, 4, 30));
+    EXPECT_EQ(figures.first, QDate(2026, 2, 27));
+    EXPECT_EQ(figures.step, FigureStep::Week);
+    ASSERT_FALSE(figures.bars.empty());
+    EXPECT_EQ(figures.bars[0].label, QStringLiteral("02-27起"));
+    EXPECT_EQ(figures.bars[0].amountFen, -500);
+    EXPECT_EQ(figures.bars[1].amountFen, 350);   // Monday 2 March to Sunday 8 March
+    EXPECT_EQ(figures.bars[1].count, 3);
+    EXPECT_EQ(figures.bars.back().count, 4);
+}
+
+TEST(StatisticsFigures, AGridWithoutDaysHasNoFiguresAndCountsAloneWithoutAnAmountColumn) {
+    EXPECT_TRUE(ReadStatisticsFigures(StatisticsRows({{"合计", "0", "0"}, {"", "", ""}}), kColumns, QDate(2026, 3, 1),
+                                      QDate(2026, 3, 5))
+                    .Empty());
+    EXPECT_EQ(FiguresDescription({}), QStringLiteral("统计图表：没有统计数据"));
+    const StatisticsFigures counts = ReadStatisticsFigures(StatisticsRows({{"2026-03-01", "7", "核销券"}}),
+                                                           StatisticsColumns{1, 4, -1, {}}, QDate(2026, 3, 1),
+                                                           QDate(2026, 3, 1));
+    EXPECT_FALSE(counts.hasAmount);
+    EXPECT_EQ(FiguresDescription(counts), QStringLiteral("统计图表：2026-03-01 至 2026-03-01，按日。03-01：笔数 7"));
+}
+
+TEST(StatisticsFigures, OnlyWholeDatesAreDays) {
+    EXPECT_EQ(RowDay("2026-03-02"), QDate(2026, 3, 2));
+    EXPECT_EQ(RowDay("2026-03-02 09:30:00"), QDate(2026, 3, 2));
+    EXPECT_EQ(RowDay("20260302"), QDate(2026, 3, 2));
+    for (const char *text : {"合计", "", "2026-13-02", "2026-03-0x", "2026030", "2026-03-02x", "202603021"})
+        EXPECT_FALSE(RowDay(text).isValid()) << text;
+}
