@@ -261,7 +261,7 @@ void Counterpart::Impl::Admin(const httplib::Request &req, httplib::Response &re
         std::lock_guard lock(logMutex);
         for (const auto &r : log)
             list.push_back({{"path", r.path}, {"method", r.method}, {"params", r.params}, {"body", r.body},
-                            {"signatureValid", r.signatureValid}});
+                            {"signatureValid", r.signatureValid}, {"remotePort", r.remotePort}});
         return reply(200, list);
     }
     if (post && path == "/admin/scenario") {
@@ -294,6 +294,7 @@ void Counterpart::Impl::Handle(const httplib::Request &req, httplib::Response &r
     using K = Fault::Kind;
     RecordedRequest record;
     record.path = req.path;
+    record.remotePort = req.remote_port;
     if (req.method == "POST") record.body = req.body;
     if (fault && fault->kind == K::RedirectLoop) {
         // Points back at itself, so a client that follows redirects never arrives.
@@ -348,6 +349,9 @@ Counterpart::Counterpart(Options options) : impl_(std::make_unique<Impl>(std::mo
     auto handler = [this](const httplib::Request &req, httplib::Response &res) { impl_->Handle(req, res); };
     impl_->server->set_payload_max_length(kMaxBody);
     impl_->server->set_keep_alive_max_count(1);
+    // The wait for a request, on a new connection as after one, and the wait for its bytes.
+    impl_->server->set_keep_alive_timeout(impl_->options.idleLimitSeconds);
+    impl_->server->set_read_timeout(impl_->options.idleLimitSeconds);
     impl_->server->Get(".*", handler);
     impl_->server->Post(".*", handler);
     impl_->server->Delete(".*", handler);
@@ -361,12 +365,13 @@ Counterpart::~Counterpart() { Stop(); }
 
 int Counterpart::Start(int port) {
     if (impl_->thread.joinable()) return impl_->port;
+    const std::string &address = impl_->options.listenAddress;
     if (port == 0) {
-        impl_->port = impl_->server->bind_to_any_port("127.0.0.1");
+        impl_->port = impl_->server->bind_to_any_port(address);
     } else {
-        impl_->port = impl_->server->bind_to_port("127.0.0.1", port) ? port : -1;
+        impl_->port = impl_->server->bind_to_port(address, port) ? port : -1;
     }
-    if (impl_->port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    if (impl_->port <= 0) throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port));
     impl_->listenEnded = false;
     impl_->thread = std::thread([this] {
         impl_->server->listen_after_bind();
@@ -380,11 +385,14 @@ int Counterpart::Start(int port) {
 void Counterpart::Stop() {
     if (!impl_->thread.joinable()) return;
     impl_->server->stop();
+    // Connections still open (opened ahead, say) would keep their threads waiting up to the idle limit.
+    ShutdownConnections(impl_->port);
     impl_->thread.join();
 }
 
 std::string Counterpart::BaseUrl() const {
-    return (impl_->options.tlsCertPath.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(impl_->port);
+    return (impl_->options.tlsCertPath.empty() ? "http://" : "https://") + impl_->options.listenAddress + ":" +
+           std::to_string(impl_->port);
 }
 int Counterpart::Port() const { return impl_->port; }
 

@@ -28,6 +28,10 @@ struct Options {
     // HTTP otherwise.
     std::string tlsCertPath = {};
     std::string tlsKeyPath = {};
+    // The address it listens on.
+    std::string listenAddress = "127.0.0.1";
+    // Like a real server, it closes a connection that sends no request for this long.
+    int idleLimitSeconds = 60;
 };
 
 struct Fault {
@@ -48,6 +52,7 @@ struct RecordedRequest {
                                                  // keys / plain query
     std::string body;                            // raw request body for POSTs
     bool signatureValid = false;
+    int remotePort = 0;                          // the client's port: which connection carried it
 };
 
 class Counterpart {
@@ -57,9 +62,9 @@ public:
     Counterpart(const Counterpart &) = delete;
     Counterpart &operator=(const Counterpart &) = delete;
 
-    int Start(int port = 0);            // listens on 127.0.0.1, serves on its own threads, returns the port
+    int Start(int port = 0);            // listens on Options::listenAddress, serves on its own threads, returns the port
     void Stop();
-    std::string BaseUrl() const;        // "http://127.0.0.1:<port>" ("https://" with TLS)
+    std::string BaseUrl() const;        // "http://<listen address>:<port>" ("https://" with TLS)
     int Port() const;
 
     void AddFault(const Fault &fault);

@@ -46,9 +46,9 @@ int Port(const sockaddr_storage &address) {
     return -1;
 }
 
-}  // namespace
-
-int FindConnection(int localPort, int remotePort) {
+// The connected sockets of this process whose local port is `localPort`, with their peer's port.
+template <typename Visit>
+void ForEachConnection(int localPort, Visit visit) {
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
         const std::string name = entry.path().filename().string();
@@ -59,9 +59,27 @@ int FindConnection(int localPort, int remotePort) {
         socklen_t localSize = sizeof local, peerSize = sizeof peer;
         if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&local), &localSize) != 0) continue;
         if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0) continue;
-        if (Port(local) == localPort && Port(peer) == remotePort) return static_cast<int>(fd);
+        if (Port(local) == localPort && visit(static_cast<int>(fd), Port(peer))) return;
     }
-    return -1;
+}
+
+}  // namespace
+
+int FindConnection(int localPort, int remotePort) {
+    int found = -1;
+    ForEachConnection(localPort, [&](int fd, int peerPort) {
+        if (peerPort != remotePort) return false;
+        found = fd;
+        return true;
+    });
+    return found;
+}
+
+void ShutdownConnections(int localPort) {
+    ForEachConnection(localPort, [](int fd, int) {
+        shutdown(fd, SHUT_RDWR);
+        return false;
+    });
 }
 
 void ResetConnection(int fd) {

@@ -27,6 +27,9 @@ private:
 
 // The accepted socket of a connection, found by its two loopback ports; -1 when gone.
 int FindConnection(int localPort, int remotePort);
+// Shuts down every accepted connection of the listening port, so the threads waiting on idle
+// ones end at once when the service stops.
+void ShutdownConnections(int localPort);
 // Sends a TCP reset at once (the socket stays open for its owner to close).
 void ResetConnection(int fd);
 // Sends bytes straight out, bypassing the HTTP library, and waits until they have left.

@@ -10,7 +10,7 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: tovan-counterpart --port N --deploy FILE --db FILE [--seed FILE] [--no-bom]\n"
-                 "                         [--tls-cert FILE --tls-key FILE]\n";
+                 "                         [--tls-cert FILE --tls-key FILE] [--listen ADDR] [--idle-limit SECONDS]\n";
     return 2;
 }
 
@@ -37,6 +37,14 @@ int main(int argc, char **argv) {
             options.tlsCertPath = argv[++i];
         } else if (arg == "--tls-key" && hasValue) {
             options.tlsKeyPath = argv[++i];
+        } else if (arg == "--listen" && hasValue) {
+            options.listenAddress = argv[++i];
+        } else if (arg == "--idle-limit" && hasValue) {
+            const std::string value = argv[++i];
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 6)
+                return Usage();
+            options.idleLimitSeconds = std::stoi(value);
+            if (options.idleLimitSeconds < 1) return Usage();
         } else if (arg == "--no-bom") {
             options.byteOrderMarks = false;
         } else {

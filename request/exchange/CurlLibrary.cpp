@@ -37,8 +37,14 @@ CurlLibrary load() {
                      resolve(curl, "curl_multi_remove_handle", c.multi_remove_handle, p) &
                      resolve(curl, "curl_multi_socket_action", c.multi_socket_action, p) &
                      resolve(curl, "curl_multi_info_read", c.multi_info_read, p) &
-                     resolve(curl, "curl_slist_append", c.slist_append, p) &
-                     resolve(curl, "curl_slist_free_all", c.slist_free_all, p) &
+                     resolve(curl, "curl_easy_send", c.easy_send, p) &
+                     resolve(curl, "curl_easy_recv", c.easy_recv, p) &
+                     resolve(curl, "curl_url", c.url, p) &
+                     resolve(curl, "curl_url_cleanup", c.url_cleanup, p) &
+                     resolve(curl, "curl_url_set", c.url_set, p) &
+                     resolve(curl, "curl_url_get", c.url_get, p) &
+                     resolve(curl, "curl_url_strerror", c.url_strerror, p) &
+                     resolve(curl, "curl_free", c.free, p) &
                      resolve(ssl, "SSL_CTX_get_cert_store", c.ssl_ctx_get_cert_store, p);
     if (!all)
         return c;

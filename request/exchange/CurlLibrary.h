@@ -28,8 +28,14 @@ struct CurlLibrary {
     CURLMcode (*multi_remove_handle)(CURLM *multi, CURL *easy) = nullptr;
     CURLMcode (*multi_socket_action)(CURLM *multi, curl_socket_t socket, int events, int *running) = nullptr;
     CURLMsg *(*multi_info_read)(CURLM *multi, int *queued) = nullptr;
-    curl_slist *(*slist_append)(curl_slist *list, const char *text) = nullptr;
-    void (*slist_free_all)(curl_slist *list) = nullptr;
+    CURLcode (*easy_send)(CURL *easy, const void *buffer, size_t length, size_t *sent) = nullptr;
+    CURLcode (*easy_recv)(CURL *easy, void *buffer, size_t length, size_t *received) = nullptr;
+    CURLU *(*url)() = nullptr;
+    void (*url_cleanup)(CURLU *url) = nullptr;
+    CURLUcode (*url_set)(CURLU *url, CURLUPart part, const char *content, unsigned int flags) = nullptr;
+    CURLUcode (*url_get)(const CURLU *url, CURLUPart part, char **content, unsigned int flags) = nullptr;
+    const char *(*url_strerror)(CURLUcode code) = nullptr;
+    void (*free)(void *pointer) = nullptr;
     // Of the TLS library that libcurl uses, for the extra CA.
     X509_STORE *(*ssl_ctx_get_cert_store)(const SSL_CTX *context) = nullptr;
 };

@@ -22,9 +22,9 @@ bool isHttps(const QByteArray &url) {
 
 // The address as it goes on the wire: its bytes as given, except those that can't stand on a
 // request line at all (controls, space, non-ASCII), which are percent-encoded.
-QByteArray WireUrl(const QString &url) {
+QByteArray WireUrl(const QByteArray &url) {
     QByteArray wire;
-    for (const char c : url.toUtf8()) {
+    for (const char c : url) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7F)
             wire += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
@@ -63,7 +63,7 @@ ExchangeResult BlockingExchange::Send(const ExchangeRequest &request) {
     }
     bool begun = false;
     CurlTransfer::Hop hop;
-    hop.url = WireUrl(request.url);
+    hop.url = WireUrl(request.url.toUtf8());
     hop.post = request.method == ExchangeRequest::Method::Post;
     hop.body = request.body;
     hop.limits = request.limits;
@@ -112,7 +112,7 @@ ExchangeResult BlockingExchange::Send(const ExchangeRequest &request) {
             hop.post = false;
             hop.body.clear();
         }
-        hop.url = next;
+        hop.url = WireUrl(next);
     }
 }
 

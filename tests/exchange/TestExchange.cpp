@@ -411,6 +411,11 @@ private slots:
         QVERIFY2(result.ok, qPrintable(result.error));
         const QByteArray &seen = server.seen;
         QVERIFY2(seen.startsWith(requestLine + "\r\n"), seen.constData());
+        // Byte for byte as the terminal has always written it, header order included.
+        const QByteArray length = post ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray();
+        QCOMPARE(seen, requestLine + "\r\nHost: 127.0.0.1:" + QByteArray::number(server.Port()) +
+                           "\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)\r\nAccept: text/html, */*\r\n"
+                           "Accept-Encoding: identity\r\nConnection: close\r\n" + length + "\r\n" + body);
         QVERIFY(seen.contains(HeaderLine("Host", "127.0.0.1:" + QByteArray::number(server.Port()))));
         QVERIFY(seen.contains(HeaderLine("Connection", "close")));
         QVERIFY(seen.contains(HeaderLine("Accept", "text/html, */*")));
@@ -491,11 +496,10 @@ private slots:
     void framingTheExchangeCannotTrustIsRefused_data() {
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QString>("error");
-        const QString conflicting = QStringLiteral("The reply has conflicting Content-Length headers.");
-        QTest::newRow("two lengths") << QByteArray("Content-Length: 7\r\nContent-Length: 8") << conflicting;
-        QTest::newRow("two lengths in one field") << QByteArray("Content-Length: 7, 8") << conflicting;
-        QTest::newRow("a length that is none") << QByteArray("Content-Length: 7x")
-                                               << QStringLiteral("The reply's Content-Length \"7x\" is not a length.");
+        const QString length = QStringLiteral("The reply's Content-Length is not one length.");
+        QTest::newRow("two lengths") << QByteArray("Content-Length: 7\r\nContent-Length: 8") << length;
+        QTest::newRow("two lengths in one field") << QByteArray("Content-Length: 7, 8") << length;
+        QTest::newRow("a length that is none") << QByteArray("Content-Length: 7x") << length;
         QTest::newRow("compressed, then chunked")
             << QByteArray("Transfer-Encoding: gzip, chunked")
             << QStringLiteral("The reply's transfer coding \"gzip\" is not supported.");
