@@ -179,39 +179,41 @@ void CurlTransfer::write() {
 }
 
 void CurlTransfer::read() {
+    // What runs on begun() or in the sink may spin an event loop of its own (a notice): the
+    // socket is read by the outer turn only, so no bytes overtake the ones in hand.
+    if (reading_)
+        return;
+    reading_ = true;
     std::array<char, 65536> buffer;
     // TLS may hold decrypted bytes that the socket no longer shows: read until curl has none.
     while (running_) {
         const CurlConnection::IoResult received = connection_.Receive(buffer.data(), buffer.size());
         if (received.io == CurlConnection::Io::Again)
-            return;
+            break;
         if (received.io == CurlConnection::Io::Failed) {
             finish(ConnectionClosedText());
-            return;
+            break;
         }
         ReplyReader::Progress progress = ReplyReader::Progress::More;
         if (received.io == CurlConnection::Io::Closed) {
             progress = reader_->Closed();
         } else {
             silence_.start();
+            progress = reader_->Take(QByteArrayView(buffer.data(), qsizetype(received.bytes)));
             if (!std::exchange(begunSignalled_, true)) {
                 emit begun();
                 if (!running_)
-                    return;
+                    break;
             }
-            progress = reader_->Take(QByteArrayView(buffer.data(), qsizetype(received.bytes)));
         }
         if (!deliver(reader_->TakeBody()))
-            return;
-        if (progress == ReplyReader::Progress::Whole) {
+            break;
+        if (progress == ReplyReader::Progress::Whole)
             finish({});
-            return;
-        }
-        if (progress == ReplyReader::Progress::Refused) {
+        else if (progress == ReplyReader::Progress::Refused)
             finish(reader_->Refusal());
-            return;
-        }
     }
+    reading_ = false;
 }
 
 // Hands the body bytes on: to the sink once the final reply is a 2xx one, else to Body().

@@ -92,6 +92,7 @@ private:
 
     std::unique_ptr<ReplyReader> reader_;
     bool begunSignalled_ = false;
+    bool reading_ = false;
     bool headSeen_ = false;
     bool streaming_ = false;
     QByteArray body_;
