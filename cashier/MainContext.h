@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "cashier/BackgroundRequest.h"
 #include "cashier/MainProgress.h"
 #include "cashier/printing/PrintLayouts.h"
 #include "platform/ProgramFolder.h"
@@ -16,6 +17,13 @@
 #include "request/exchange/RequestPattern.h"
 
 namespace tovan {
+
+// The selection the list pages share (the labels Lab_TKDH, Lab_JE, Lab_info and Lab_FS): the row
+// clicked last on the transactions page or on the invoice page. `info` is the shop information of
+// a transactions row and the 类型 text of an invoice row; `kind` the 方式 text of an invoice row.
+struct ListSelection {
+    QString number, amount, info, kind;
+};
 
 class MainContext {
 public:
@@ -37,6 +45,16 @@ public:
     // A worker request under the request progress, which gives up after `timeoutTicks` seconds.
     // The reply arrives as message 1582 does: the progress stopped, failures shown.
     virtual bool Request(WorkerCall call, int timeoutTicks = kDefaultRequestTimeout) = 0;
+    // A background request of the window's kind table (message 1582) under the request progress:
+    // the frame builds it from `params` on the worker and fills `call.kind` and `call.build`. A kind
+    // the table does not hold is refused with a notice and nothing is sent. A reply that arrives
+    // after the time-out is handled as usual, unless a newer request of the same page has started.
+    virtual bool BackgroundRequest(const BackgroundParams &params, WorkerCall call,
+                                   int timeoutTicks = kDefaultRequestTimeout) = 0;
+    // The order type of the last list request of the window; empty before the first.
+    virtual QString LastListOrderType() const = 0;
+    virtual const ListSelection &Selection() const = 0;
+    virtual void SetSelection(const ListSelection &selection) = 0;
     // A blocking request on the frame's exchange under the request progress, which gives up after
     // `timeoutTicks` seconds.
     virtual bool BlockingRequest(BlockingCall call, int timeoutTicks = kDefaultRequestTimeout) = 0;

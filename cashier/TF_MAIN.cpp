@@ -247,6 +247,36 @@ bool TF_MAIN::Request(WorkerCall call, int timeoutTicks) {
     return StartWorker(requestWindow(timeoutTicks), this, std::move(call));
 }
 
+bool TF_MAIN::BackgroundRequest(const BackgroundParams &params, WorkerCall call, int timeoutTicks) {
+    const BackgroundKindRow *row = FindBackgroundKind(params.kind);
+    if (!row) {
+        Notify(Notice{kRequestFailedPrefix + kUnknownBackgroundKind + QString::number(params.kind), 1, 0});
+        return false;
+    }
+    call.kind = params.kind;
+    call.build = [row, params, context = MakeRequestContext(Settings(), Session()), timeoutTicks] {
+        ExchangeRequest request = ExchangeRequest::Get(QString::fromStdString(row->url(params, context)));
+        request.limits.Outlast((timeoutTicks + 2) * 1000);
+        return request;
+    };
+    // A reply after the time-out still reaches its page; it stops the progress only while that is
+    // its own, and it is dropped once the same page has started a newer request.
+    const QString page = QString::fromLatin1(row->page);
+    const auto started = std::make_shared<unsigned>(0);
+    RequestWindow window = requestWindow(timeoutTicks);
+    window.startWait = [this, timeoutTicks, started, page] {
+        StartRequestProgress(timeoutTicks);
+        *started = newestBackground_[page] = requestWaits_;
+    };
+    window.stopWait = [this, started] {
+        if (requestProgress_.Running() && requestWaits_ == *started) ResetProgress();
+    };
+    window.waitId = [this, page] { return newestBackground_[page]; };
+    if (!StartWorker(window, this, std::move(call))) return false;
+    if (row->list) lastListOrderType_ = params.orderType;
+    return true;
+}
+
 bool TF_MAIN::BlockingRequest(BlockingCall call, int timeoutTicks) {
     return SendBlocking(requestWindow(timeoutTicks), *exchange_, outlasting(std::move(call), (timeoutTicks + 2) * 1000));
 }

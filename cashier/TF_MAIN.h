@@ -45,6 +45,11 @@ public:
     void ResetProgress() override;
     void SetPaymentProgressDisplay(PaymentProgressDisplay display) override;
     bool Request(tovan::WorkerCall call, int timeoutTicks = tovan::kDefaultRequestTimeout) override;
+    bool BackgroundRequest(const tovan::BackgroundParams &params, tovan::WorkerCall call,
+                           int timeoutTicks = tovan::kDefaultRequestTimeout) override;
+    QString LastListOrderType() const override { return lastListOrderType_; }
+    const tovan::ListSelection &Selection() const override { return selection_; }
+    void SetSelection(const tovan::ListSelection &selection) override { selection_ = selection; }
     bool BlockingRequest(tovan::BlockingCall call, int timeoutTicks = tovan::kDefaultRequestTimeout) override;
     bool PaymentRequest(const QString &caption, const tovan::BlockingCall &call) override;
     tovan::BlockingExchange &Exchange() override { return *exchange_; }
@@ -118,6 +123,10 @@ private:
     std::unique_ptr<tovan::PrintLayouts> layouts_;
     tovan::RequestProgress requestProgress_;
     unsigned requestWaits_ = 0;   // request progresses started, to tell a wait from the ones before
+    // The wait of the newest background request of each page: an older one's late reply is dropped.
+    std::map<QString, unsigned> newestBackground_;
+    QString lastListOrderType_;
+    tovan::ListSelection selection_;
     tovan::PaymentProgress paymentProgress_;
     PaymentProgressDisplay paymentDisplay_;
     std::map<QString, tovan::MainPage *> pages_;

@@ -1,6 +1,5 @@
 #include "transactions/TransactionQuery.h"
 
-#include "request/RequestCatalogue.h"
 #include "request/exchange/PrepareReply.h"
 
 namespace tovan {
@@ -10,8 +9,6 @@ namespace {
 QString dateText(const QDate &date, bool alipay) {
     return date.toString(alipay ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyyMMdd"));
 }
-
-std::string s(const QString &text) { return text.toStdString(); }
 
 }  // namespace
 
@@ -47,48 +44,6 @@ QueryDates DatesFor(PeriodMode mode, const QDate &first, const QDate &second, bo
 bool RangeReversed(const QDate &first, const QDate &second) { return second < first; }
 
 QString ShopList(const QString &shopid) { return QStringLiteral("'-1','") + shopid + QLatin1Char('\''); }
-
-BackgroundRequestContext MakeRequestContext(const AppSettings &settings, const SessionInfo &session) {
-    BackgroundRequestContext c;
-    c.signing = RequestSigning(settings);
-    c.serviceBase = s(settings.ServiceBase);
-    c.alipayBase = s(settings.AlipayBase);
-    c.station = s(settings.Station);
-    c.companyid = s(session.companyid);
-    c.shopid = s(session.shopid);
-    c.mchid_wx = s(session.mchid_wx);
-    c.loginName = s(session.LoginName);
-    return c;
-}
-
-ExchangeRequest BuildBackgroundRequest(const BackgroundParams &p, const BackgroundRequestContext &c) {
-    const std::string from = s(p.firstDate), to = s(p.lastDate), type = s(p.orderType), shops = s(p.shops);
-    const bool statistics = p.kind >= kWeChatStatistics && p.kind <= kAlipayStatistics;
-    const std::string flag = statistics ? s(p.modeFlag) : std::string("0");
-    std::string url;
-    switch (p.kind) {
-    case kWeChatList:
-    case kWeChatStatistics:
-        url = GetpayBillUrlstr(c.signing, c.serviceBase, from, to, type, c.companyid, shops, c.station, flag);
-        break;
-    case kOtherList:
-    case kOtherStatistics:
-        url = GetFkfsBillUrlstr(c.signing, c.serviceBase, from, to, type, s(p.paymentTypeId), c.companyid, shops,
-                                c.station, flag);
-        break;
-    case kAlipayList:
-    case kAlipayStatistics:
-        url = GetAlipayBillUrlstr(c.signing, c.alipayBase, from, to, type, c.companyid, shops, c.station, flag);
-        break;
-    case kSynchronisation:
-        url = UpdateBillUrlstr(c.signing, c.serviceBase, from, to, type, c.mchid_wx, c.companyid + c.shopid);
-        break;
-    default:
-        url = GetNewJB(c.signing, c.serviceBase, c.companyid, c.shopid, c.station, c.loginName, "");
-        break;
-    }
-    return ExchangeRequest::Get(QString::fromStdString(url));
-}
 
 std::optional<QString> SynchronisationText(const QString &reply) {
     if (reply.isEmpty()) return std::nullopt;

@@ -1,29 +1,15 @@
 #pragma once
 // What the transactions page asks the service: the request kind, the date forms and the
-// payment-type id chosen by the payment type index, and the background requests of kinds 0 to 7.
+// payment-type id chosen by the payment type index, and the texts of the synchronisation and
+// handover replies.
 #include <QDate>
 #include <QString>
 
 #include <optional>
 
-#include "request/Signing.h"
-#include "request/exchange/Exchange.h"
-#include "session/AppSettings.h"
-#include "session/SessionInfo.h"
+#include "cashier/BackgroundRequest.h"
 
 namespace tovan {
-
-// The background request kinds of the main window.
-enum BackgroundKind {
-    kWeChatList = 0,
-    kOtherList = 1,
-    kAlipayList = 2,
-    kWeChatStatistics = 3,
-    kOtherStatistics = 4,
-    kAlipayStatistics = 5,
-    kSynchronisation = 6,
-    kHandoverFigures = 7,
-};
 
 // `RadioGroup1`: day, month, range.
 enum class PeriodMode { Day = 0, Month = 1, Range = 2 };
@@ -59,25 +45,6 @@ bool RangeReversed(const QDate &first, const QDate &second);
 
 // The shop list the service reads: "'-1','<shopid>'".
 QString ShopList(const QString &shopid);
-
-// The background request parameters the page sets before it starts a request.
-struct BackgroundParams {
-    int kind = kWeChatList;
-    QString firstDate, lastDate;
-    QString orderType = QStringLiteral("0");
-    QString shops;
-    QString paymentTypeId;
-    QString modeFlag;
-};
-
-// The signed request of a kind, built on the worker from copies of what it needs.
-struct BackgroundRequestContext {
-    SigningContext signing;
-    std::string serviceBase, alipayBase, station;
-    std::string companyid, shopid, mchid_wx, loginName;
-};
-BackgroundRequestContext MakeRequestContext(const AppSettings &settings, const SessionInfo &session);
-ExchangeRequest BuildBackgroundRequest(const BackgroundParams &params, const BackgroundRequestContext &context);
 
 // The synchronisation reply as the notice shows it: parsed from the first "{", written back as
 // JSON text, each damaged byte-order mark (the bytes EF BB 3F) turned into a double quote.

@@ -208,22 +208,19 @@ BackgroundParams TransactionsPage::params(int kind, const QueryChoice &choice) c
 
 bool TransactionsPage::start(const BackgroundParams &params, int timeoutTicks) {
     WorkerCall call;
-    call.kind = params.kind;
-    call.build = [params, context = MakeRequestContext(Settings(), Session())] {
-        return BuildBackgroundRequest(params, context);
-    };
     call.replied = [this](int kind, const QString &text) { Reply(kind, text); };
     call.failed = [this](const QString &error) {
         unsetCursor();
         notify(kRequestFailedPrefix + error);
     };
-    return host_.Request(std::move(call), timeoutTicks);
+    return host_.BackgroundRequest(params, std::move(call), timeoutTicks);
 }
 
 // --- list, statistics, synchronisation ---
 
 void TransactionsPage::SpeedButton65Click() {
     selected_ = {};
+    host_.SetSelection(ListSelection{{}, {}, {}, host_.Selection().kind});
     const int index = Radio_ZF->ItemIndex();
     SpeedButton65->setToolTip(QString::number(index));
     emptyGrid(*StringGrid1);
@@ -367,6 +364,7 @@ void TransactionsPage::StringGrid1Click() {
     if (row < 1 || row >= StringGrid1->RowCount()) return;
     const auto cell = [this, row](int col) { return StringGrid1->Cells(col, row); };
     selected_ = SelectedOrder{cell(2), cell(1), cell(6), cell(4), cell(9), cell(10)};
+    host_.SetSelection(ListSelection{selected_.number, selected_.amount, selected_.shopInfo, host_.Selection().kind});
 }
 
 void TransactionsPage::SpeedButton54Click() { emit RefundRequested(selected_, LastQueryTypeIndex()); }
@@ -387,8 +385,6 @@ void TransactionsPage::spd_JBDClick() {
     BackgroundParams p;
     p.kind = kHandoverFigures;
     WorkerCall call;
-    call.kind = kHandoverFigures;
-    call.build = [p, context = MakeRequestContext(Settings(), Session())] { return BuildBackgroundRequest(p, context); };
     call.replied = [this](int, const QString &text) {
         const auto figures = HandoverFiguresText(text);
         if (!figures) {
@@ -407,7 +403,7 @@ void TransactionsPage::spd_JBDClick() {
                 &host_.Window());
         handover_->Open(*figures);
     };
-    host_.Request(std::move(call));
+    host_.BackgroundRequest(p, std::move(call));
 }
 
 }  // namespace tovan

@@ -200,17 +200,15 @@ bool InvoicePage::range(QueryDates &dates) {
 
 // --- list and search ---
 
-bool InvoicePage::start(const InvoiceQuery &query) {
+bool InvoicePage::start(const BackgroundParams &params) {
     WorkerCall call;
-    call.kind = query.kind;
-    call.build = [query, context = MakeRequestContext(Settings(), Session())] { return BuildInvoiceQuery(query, context); };
     call.replied = [this](int kind, const QString &text) { Reply(kind, text); };
     call.failed = [this](const QString &error) {
         unsetCursor();
         notify(kRequestFailedPrefix + error);
     };
     setCursor(Qt::WaitCursor);
-    const bool started = host_.Request(std::move(call), kInvoiceRequestTimeout);
+    const bool started = host_.BackgroundRequest(params, std::move(call), kInvoiceRequestTimeout);
     if (!started) unsetCursor();
     return started;
 }
@@ -223,16 +221,14 @@ void InvoicePage::spd_FPCXClick() {
     FPGrid1->raise();
     QueryDates dates;
     if (!range(dates)) return;
-    InvoiceQuery query;
-    query.kind = kInvoiceList;
-    query.firstDate = dates.first;
-    query.lastDate = dates.last;
-    query.billType = QString::number(std::max(Radio_FPLX->ItemIndex(), 0));
-    query.shops = ShopList(Session().shopid);
-    query.fkid = QStringLiteral("fp");
-    query.flag = query.billType;
-    lastOrderType_ = query.billType;
-    start(query);
+    BackgroundParams params;
+    params.kind = kInvoiceList;
+    params.firstDate = dates.first;
+    params.lastDate = dates.last;
+    params.orderType = QString::number(std::max(Radio_FPLX->ItemIndex(), 0));
+    params.shops = ShopList(Session().shopid);
+    params.paymentTypeId = QStringLiteral("fp");
+    start(params);
 }
 
 void InvoicePage::spd_FPJSClick() {
@@ -252,15 +248,17 @@ void InvoicePage::spd_FPJSClick() {
         notify(terms.refusal);
         return;
     }
-    InvoiceQuery query;
-    query.kind = kInvoiceSearch;
-    query.firstDate = dates.first;
-    query.lastDate = dates.last;
-    query.billType = lastOrderType_;
-    query.shops = ShopList(Session().shopid);
-    query.fkid = terms.key;
-    query.flag = terms.value;
-    start(query);
+    // The order type is the one the last list request of the window sent, on this page or on the
+    // transactions page.
+    BackgroundParams params;
+    params.kind = kInvoiceSearch;
+    params.firstDate = dates.first;
+    params.lastDate = dates.last;
+    params.orderType = host_.LastListOrderType();
+    params.shops = ShopList(Session().shopid);
+    params.paymentTypeId = terms.key;
+    params.modeFlag = terms.value;
+    start(params);
 }
 
 void InvoicePage::Reply(int kind, const QString &text) {
@@ -282,24 +280,29 @@ void InvoicePage::Reply(int kind, const QString &text) {
 
 // --- selection ---
 
+InvoiceSelection InvoicePage::Selected() const {
+    const ListSelection &shared = host_.Selection();
+    return {shared.number, shared.amount, shared.info, shared.kind};
+}
+
 void InvoicePage::FPGrid1Click() {
     const int row = FPGrid1->Row();
     if (row < 1 || row >= FPGrid1->RowCount()) return;
     const auto cell = [this, row](int col) { return FPGrid1->Cells(col, row); };
-    selected_ = {cell(kOrderColumnList), cell(kAmountColumnList), cell(kTypeColumnList), cell(kKindColumnList)};
+    host_.SetSelection({cell(kOrderColumnList), cell(kAmountColumnList), cell(kTypeColumnList), cell(kKindColumnList)});
 }
 
 void InvoicePage::FPGrid3Click() {
     const int row = FPGrid3->Row();
     if (row < 1 || row >= FPGrid3->RowCount()) return;
     const auto cell = [this, row](int col) { return FPGrid3->Cells(col, row); };
-    selected_ = {cell(kOrderColumnSearch), cell(kAmountColumnSearch), cell(kTypeColumnSearch), cell(kKindColumnSearch)};
+    host_.SetSelection({cell(kOrderColumnSearch), cell(kAmountColumnSearch), cell(kTypeColumnSearch), cell(kKindColumnSearch)});
 }
 
 // --- record actions ---
 
 bool InvoicePage::passes(InvoiceAction action) {
-    const ActionCheck check = CheckAction(action, selected_);
+    const ActionCheck check = CheckAction(action, Selected());
     switch (check.verdict) {
     case ActionCheck::Verdict::Go: return true;
     case ActionCheck::Verdict::Ask: return ask(check.text);
@@ -319,47 +322,48 @@ bool InvoicePage::passwordAccepted(const std::string &hash) {
 void InvoicePage::spd_FPHCClick() {
     if (!passwordAccepted(Settings().Deploy.passwords.redReversal)) return;
     if (!passes(InvoiceAction::RedReversal)) return;
-    DDCH->Open(target(), selected_.order, selected_.amount);
+    DDCH->Open(target(), Selected().order, Selected().amount);
 }
 
 void InvoicePage::spd_FPTPClick() {
     if (!passes(InvoiceAction::Push)) return;
-    FPTS->Open(target(), selected_.order, selected_.amount);
+    FPTS->Open(target(), Selected().order, Selected().amount);
 }
 
 void InvoicePage::spd_FPYPClick() {
     if (!passes(InvoiceAction::Extend)) return;
     FPYQ->Lab_M->setText(QStringLiteral("delay"));
-    FPYQ->Open(target(), selected_.order, selected_.amount);
+    FPYQ->Open(target(), Selected().order, Selected().amount);
 }
 
 void InvoicePage::spd_FPZFClick() {
     if (!passes(InvoiceAction::Void)) return;
     FPYQ->Lab_M->setText(QStringLiteral("zf"));
-    FPYQ->Open(target(), selected_.order, selected_.amount);
+    FPYQ->Open(target(), Selected().order, Selected().amount);
 }
 
 void InvoicePage::spd_FPYXClick() {
     if (!passes(InvoiceAction::Email)) return;
-    emailTS->Open(target(), selected_.order, selected_.amount);
+    emailTS->Open(target(), Selected().order, Selected().amount);
 }
 
 void InvoicePage::spd_FPDPClick() {
     if (!passes(InvoiceAction::Reprint)) return;
-    emit ReprintRequested(selected_.order, selected_.amount, selected_.kind.isEmpty() ? QStringLiteral("0") : selected_.kind);
+    const InvoiceSelection selected = Selected();
+    emit ReprintRequested(selected.order, selected.amount, selected.kind.isEmpty() ? QStringLiteral("0") : selected.kind);
 }
 
 void InvoicePage::spd_FPXZClick() {
     if (!passes(InvoiceAction::Download)) return;
     host_.SetStaysOnTop(false);
-    const QString chosen = QFileDialog::getSaveFileName(&host_.Window(), QString(), PdfFileName(selected_.order),
+    const QString chosen = QFileDialog::getSaveFileName(&host_.Window(), QString(), PdfFileName(Selected().order),
                                                         QStringLiteral("PDF 文件 (*.pdf)"));
     if (!chosen.isEmpty()) {
         const QString path = ChosenPdfName(chosen);
         if (!QFile::exists(path) || ask(kReplaceQuestion)) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             const bool done =
-                DownloadToFile(DownloadUrl(target().invoiceHost, Session().companyid, selected_.order), path, kPdfSignature);
+                DownloadToFile(DownloadUrl(target().invoiceHost, Session().companyid, Selected().order), path, kPdfSignature);
             QApplication::restoreOverrideCursor();
             notify(done ? QStringLiteral("文件下载成功！") : QStringLiteral("文件下载失败！"));
         }
@@ -374,12 +378,13 @@ void InvoicePage::spd_FPQBXZClick() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         int successes = 0, failures = 0;
         for (int row = 1; row < FPGrid1->RowCount(); ++row) {
-            selected_ = {FPGrid1->Cells(kOrderColumnList, row), FPGrid1->Cells(kAmountColumnList, row),
-                         FPGrid1->Cells(kTypeColumnList, row), FPGrid1->Cells(kKindColumnList, row)};
-            if (selected_.order.isEmpty() || selected_.type != kBlue) continue;
+            host_.SetSelection({FPGrid1->Cells(kOrderColumnList, row), FPGrid1->Cells(kAmountColumnList, row),
+                    FPGrid1->Cells(kTypeColumnList, row), FPGrid1->Cells(kKindColumnList, row)});
+            const InvoiceSelection selected = Selected();
+            if (selected.order.isEmpty() || selected.type != kBlue) continue;
             // Written into a file beside it first, the old one replaced only by a whole download.
-            const bool done = DownloadToFile(DownloadUrl(target().invoiceHost, Session().companyid, selected_.order),
-                                             PdfPathIn(folder, selected_.order), kPdfSignature);
+            const bool done = DownloadToFile(DownloadUrl(target().invoiceHost, Session().companyid, selected.order),
+                                             PdfPathIn(folder, selected.order), kPdfSignature);
             ++(done ? successes : failures);
         }
         QApplication::restoreOverrideCursor();
@@ -397,7 +402,7 @@ void InvoicePage::spd_FPCKClick() {
     TF_CXFP &shown = viewer();
     host_.SetStaysOnTop(false);
     if (passes(InvoiceAction::View)) {
-        const QString url = ViewerUrl(target().invoiceHost, Session().companyid, selected_.order);
+        const QString url = ViewerUrl(target().invoiceHost, Session().companyid, Selected().order);
         host_.SetBringToFrontRunning(false);
         if (host_.Folder().Has(QStringLiteral("web.kvx")))
             shown.OpenWeb(url);

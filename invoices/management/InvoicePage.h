@@ -20,6 +20,7 @@
 #include "invoices/management/TF_FPYQ.h"
 #include "invoices/management/TF_emailTS.h"
 #include "invoices/management/TF_CXFP.h"
+#include "transactions/TransactionQuery.h"
 
 namespace tovan::invoices {
 
@@ -29,8 +30,9 @@ public:
     explicit InvoicePage(MainContext &host, QWidget *parent = nullptr);
     ~InvoicePage() override;
 
-    // The record the actions act on: the last clicked row of either grid.
-    const InvoiceSelection &Selected() const { return selected_; }
+    // The record the actions act on: the row clicked last on either grid of the page or on the
+    // transactions page, which the main window keeps.
+    InvoiceSelection Selected() const;
     // The viewer, made at its first use and kept; null before.
     TF_CXFP *Viewer() const { return viewer_.get(); }
 
@@ -82,7 +84,7 @@ private:
     void buildControls();
     void buildGrids();
     bool range(QueryDates &dates);
-    bool start(const InvoiceQuery &query);
+    bool start(const BackgroundParams &params);
     bool passes(InvoiceAction action);
     bool passwordAccepted(const std::string &hash);
     InvoiceTarget target() const;
@@ -91,8 +93,6 @@ private:
     bool ask(const QString &question);
 
     MainContext &host_;
-    InvoiceSelection selected_;
-    QString lastOrderType_;
     std::unique_ptr<TF_CXFP> viewer_;
 };
 

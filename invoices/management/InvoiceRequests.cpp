@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "request/JsonLimits.h"
-#include "request/RequestCatalogue.h"
 
 namespace tovan::invoices {
 
@@ -25,12 +24,6 @@ QString member(const nlohmann::json &reply, const char *key) {
 }
 
 }  // namespace
-
-ExchangeRequest BuildInvoiceQuery(const InvoiceQuery &q, const BackgroundRequestContext &c) {
-    return ExchangeRequest::Get(QString::fromStdString(GetFkfsBillUrlstr(c.signing, c.serviceBase, s(q.firstDate),
-                                                                         s(q.lastDate), s(q.billType), s(q.fkid),
-                                                                         c.companyid, s(q.shops), c.station, s(q.flag))));
-}
 
 SearchTerms ChooseSearchTerms(const QString &order, const QString &amount, bool related) {
     if (order.isEmpty() && amount.isEmpty()) return {{}, {}, kNoSearchTerms, false};

@@ -1,6 +1,5 @@
 #pragma once
-// What the invoice page and its dialogs send: the list and search requests (kinds 10 and 11),
-// the one-line JSON bodies of the record actions and their addresses on the invoice service,
+// What the invoice page and its dialogs send: the search terms of 检索, the one-line JSON bodies of the record actions and their addresses on the invoice service,
 // how a dialog reads the reply, and the download and viewer addresses.
 #include <QByteArray>
 #include <QString>
@@ -8,28 +7,12 @@
 #include <optional>
 
 #include "request/exchange/Exchange.h"
-#include "transactions/TransactionQuery.h"
 
 namespace tovan::invoices {
 
-inline constexpr int kInvoiceList = 10;
-inline constexpr int kInvoiceSearch = 11;
 inline constexpr int kInvoiceRequestTimeout = 120;
 // The start of a PDF: a download without it is an error page, not the invoice.
 inline constexpr char kPdfSignature[] = "%PDF-";
-
-// The background request of kind 10 or 11: `fkfsbill` with the range, the order type as
-// bill_type, the payment-type id ("fp" or the search key) and the flag (the order type or the
-// search value).
-struct InvoiceQuery {
-    int kind = kInvoiceList;
-    QString firstDate, lastDate;   // "YYYY-MM-DD"
-    QString billType;
-    QString shops;
-    QString fkid;
-    QString flag;
-};
-ExchangeRequest BuildInvoiceQuery(const InvoiceQuery &query, const BackgroundRequestContext &context);
 
 // The search key and value from the two search fields; a refusal text when they can't be used.
 struct SearchTerms {

@@ -1,11 +1,12 @@
-// The main window's decisions without widgets: progress displays, switches, the page setups
-// of the session and the keypad's decimal point.
+// The main window's decisions without widgets: the background request kinds, progress displays,
+// switches, the page setups of the session and the keypad's decimal point.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "cashier/BackgroundRequest.h"
 #include "cashier/CashierPageSetup.h"
 #include "cashier/Keypad.h"
 #include "cashier/MainProgress.h"
@@ -27,6 +28,50 @@ QString invoiceTypesJson(int count) {
     QStringList items;
     for (int i = 0; i < count; ++i) items << QStringLiteral(R"({"fpname":"发票%1","id":"%1"})").arg(i + 1);
     return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// Message 1582's kinds: each sends its method on its base and belongs to its page; a kind the
+// table does not hold builds nothing, never another kind's request.
+TEST(BackgroundKinds, EachKindSendsItsMethodAndAnUnknownKindNothing) {
+    BackgroundRequestContext context;
+    context.signing.requestKey = "H0iCpwvkNgk4m5bB";
+    context.signing.tokenKey = "5c-ID$X93ve-6Y*";
+    context.serviceBase = "http://service/Zfmod/";
+    context.alipayBase = "http://alipay/";
+    const struct {
+        int kind;
+        const char *address;
+        const char *page;
+        bool list;
+    } rows[] = {
+        {kWeChatList, "http://service/Zfmod/zfmod/zfmodbill.php?", "pl5", true},
+        {kOtherList, "http://service/Zfmod/zfmod/fkfsbill.php?", "pl5", true},
+        {kAlipayList, "http://alipay/f2fpay/alipaybill.php?", "pl5", true},
+        {kWeChatStatistics, "http://service/Zfmod/zfmod/zfmodbill.php?", "pl5", false},
+        {kOtherStatistics, "http://service/Zfmod/zfmod/fkfsbill.php?", "pl5", false},
+        {kAlipayStatistics, "http://alipay/f2fpay/alipaybill.php?", "pl5", false},
+        {kSynchronisation, "http://service/Zfmod/zfmod/wxgetpaybill.php?", "pl5", false},
+        {kHandoverFigures, "http://service/Zfmod/zfmod/payjbnew.php?", "pl5", false},
+        {kInvoiceList, "http://service/Zfmod/zfmod/fkfsbill.php?", "Pan_FP", true},
+        {kInvoiceSearch, "http://service/Zfmod/zfmod/fkfsbill.php?", "Pan_FP", false},
+    };
+    for (const auto &r : rows) {
+        BackgroundParams params;
+        params.kind = r.kind;
+        const auto request = BuildBackgroundRequest(params, context);
+        ASSERT_TRUE(request) << r.kind;
+        EXPECT_TRUE(request->url.startsWith(QString::fromLatin1(r.address))) << request->url.toStdString();
+        const BackgroundKindRow *row = FindBackgroundKind(r.kind);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->page, r.page);
+        EXPECT_EQ(row->list, r.list) << r.kind;
+    }
+    for (const int unknown : {8, 9, 12, -1, 1000}) {
+        BackgroundParams params;
+        params.kind = unknown;
+        EXPECT_FALSE(BuildBackgroundRequest(params, context)) << unknown;
+        EXPECT_EQ(FindBackgroundKind(unknown), nullptr) << unknown;
+    }
 }
 
 }  // namespace

@@ -487,6 +487,22 @@ private slots:
         QVERIFY(requests[0].signatureValid);
     }
 
+    // A kind the window's table does not hold (8 and 9 are reserved) is refused and nothing goes
+    // out; it is never sent as another kind's request.
+    void anUnknownBackgroundKindIsRefusedAndNothingIsSent() {
+        auto w = openWindow();
+        for (const int kind : {8, 9, 12}) {
+            BackgroundParams params;
+            params.kind = kind;
+            QVERIFY(!w->BackgroundRequest(params, WorkerCall{}));
+            QVERIFY(!w->Busy());
+        }
+        QCOMPARE(fixture.Texts(), (QStringList{QStringLiteral("网络请求失败，错误信息:未知的请求类型:8"),
+                                               QStringLiteral("网络请求失败，错误信息:未知的请求类型:9"),
+                                               QStringLiteral("网络请求失败，错误信息:未知的请求类型:12")}));
+        QCOMPARE(fixture.Service().Requests().size(), size_t(0));
+    }
+
     void pageRequestFailingShowsTheError() {
         fixture.Service().AddFault({"/Zfmod/zfmod/zfmodbill.php", counterpart::Fault::Kind::ResetBeforeBody, 1});
         auto w = openWindow();

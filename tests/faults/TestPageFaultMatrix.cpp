@@ -184,10 +184,11 @@ Expectation Expected(const QString &request, Kind fault) {
         if (!Transport(fault)) return {};
         return {kNetFailed + TransportText(fault)};
     }
-    // Requests under the main window's request progress end in its time-out notice.
+    // Requests under the main window's request progress end in its time-out notice; a list,
+    // statistics or handover answer that still arrives is then handled as usual.
     if (fault == Kind::Delay) {
         if (is("list") || is("statistics") || is("synchronisation") || is("handover figures"))
-            return {kRequestTimedOut};
+            return {kRequestTimedOut, true};
         if (is("password change")) return {kPaymentTimedOut};
         // The time question runs under the request progress too.
         if (is("refund time service")) return {kRequestTimedOut};
@@ -827,7 +828,9 @@ private slots:
         const Expectation expected = Expected(request, fault);
         const QString seen = r.failed.shown.join(QLatin1Char('|'));
         QVERIFY2(r.failed.succeeded == expected.success, qPrintable(seen));
-        if (expected.success) {
+        if (expected.success && !expected.message.isEmpty()) {
+            QVERIFY2(!r.failed.shown.isEmpty() && r.failed.shown.first().startsWith(expected.message), qPrintable(seen));
+        } else if (expected.success) {
             QVERIFY2(r.failed.shown.size() <= 1, qPrintable(seen));
         } else if (expected.message.isEmpty()) {
             QVERIFY2(r.failed.shown.isEmpty(), qPrintable(seen));

@@ -9,6 +9,7 @@
 #include "transactions/TransactionsPage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QSignalSpy>
 #include <QTest>
@@ -213,6 +214,54 @@ private slots:
         waitForReply();
         QCOMPARE(fixture.messages.size(), 1);
         QVERIFY(fixture.messages[0].text.startsWith(QStringLiteral("网络请求失败，错误信息:")));
+    }
+
+    // A list or statistics reply that arrives after "数据请求超时" is shown as usual, unless the
+    // page has asked again since: then the newer request's answer stands.
+    void aLateReplyIsShownUnlessThePageAskedAgain_data() {
+        QTest::addColumn<bool>("statistics");
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("list") << false << false;
+        QTest::newRow("statistics") << true << false;
+        QTest::newRow("list, asked again") << false << true;
+        QTest::newRow("statistics, asked again") << true << true;
+    }
+    void aLateReplyIsShownUnlessThePageAskedAgain() {
+        QFETCH(bool, statistics);
+        QFETCH(bool, askedAgain);
+        constexpr int kDelayMs = 1500;
+        const QString bill = pay(QStringLiteral("wechat"), QStringLiteral("6.6"));
+        fixture.messages.clear();
+        fixture.Service().AddFault(Fault{"/Zfmod/zfmod/zfmodbill.php", Fault::Kind::Delay, 1, kDelayMs});
+        page_->Radio_ZF->SetItemIndex(1);
+        const auto press = [&] { statistics ? page_->SpeedButton71Click() : page_->SpeedButton65Click(); };
+        QElapsedTimer since;
+        since.start();
+        press();
+        for (int tick = 0; tick <= kDefaultRequestTimeout + 1; ++tick) main_->TimgetTimer();
+        QCOMPARE(fixture.Texts(), QStringList{kRequestTimedOut});
+        QVERIFY(!main_->Busy());
+        if (askedAgain) {
+            // A day of long ago holds no order: the newer answer is the short one.
+            page_->DateTimePicker1->setDate(QDate(2020, 1, 6));
+            page_->d_p2->setDate(QDate(2020, 1, 6));
+            press();
+            waitForReply();
+        }
+        QTest::qWait(std::max(0, kDelayMs + 500 - int(since.elapsed())));
+        TExtStringGrid &grid = statistics ? *page_->EStringGrid1 : *page_->StringGrid1;
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        bool todayShown = false;
+        for (int r = 1; r < grid.RowCount(); ++r) todayShown = todayShown || grid.Cells(1, r).startsWith(today);
+        if (askedAgain) {
+            QCOMPARE(fixture.Texts(), (QStringList{kRequestTimedOut, statistics ? kNoStatisticsData : kNoListData}));
+            QVERIFY(!todayShown);
+        } else {
+            QCOMPARE(fixture.Texts(), QStringList{kRequestTimedOut});
+            QVERIFY(todayShown);
+            if (!statistics) QVERIFY(rowOf(grid, bill) > 0);
+        }
+        QVERIFY(!main_->Busy());
     }
 
     void aReversedRangeIsRefused_data() {

@@ -10,6 +10,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/session/utilities/XlsxReader.h"
 #include "tests/support/TillFixture.h"
+#include "transactions/TransactionsPage.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -410,6 +411,74 @@ private slots:
         QVERIFY(stillOpen);
         QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("订单红冲失败!发票未开具，无法红冲")});
         QCOMPARE(state(ddh), QStringLiteral("-3"));
+    }
+
+    // A row clicked on the transactions page is the selection here too until a row of this page
+    // is clicked; 检索 sends the order type of the window's last list, that page's included.
+    void theTransactionsSelectionAndListTypeHoldHere() {
+        auto *transactions = new TransactionsPage(*main_);
+        main_->AddPage(transactions);
+        main_->FormActivate();
+        TillFixture::Pay(*main_, QStringLiteral("wechat"), QStringLiteral("7.7"));
+        const QString bill = QString::fromStdString(
+            fixture.Service().QueryValue("SELECT bill FROM orders WHERE rowid = (SELECT MAX(rowid) FROM orders)"));
+        record(bill, QStringLiteral("-1"), QDate::currentDate(), 770);
+        record(QStringLiteral("T7OWNROW001"), QStringLiteral("-1"), day(7));
+        fixture.messages.clear();
+
+        main_->SPD_TJClick();
+        transactions->Radio_ZF->SetItemIndex(1);
+        transactions->RadioGroup2->SetItemIndex(2);
+        transactions->SpeedButton65Click();
+        waitForReply();
+        transactions->RadioGroup2->SetItemIndex(0);
+        transactions->SpeedButton65Click();
+        waitForReply();
+        int row = -1;
+        for (int r = 1; r < transactions->StringGrid1->RowCount(); ++r)
+            if (transactions->StringGrid1->Cells(2, r) == bill) row = r;
+        QVERIFY(row > 0);
+        transactions->StringGrid1->SetRow(row);
+        transactions->StringGrid1Click();
+
+        main_->SPD_FPDDClick();
+        QCOMPARE(page_->Selected().order, bill);
+        fixture.messages.clear();
+        fixture.Service().ClearRequests();
+        whenShown<TF_FPTS>([&](TF_FPTS &dialog) {
+            QCOMPARE(dialog.E_BILL->text(), bill);
+            QCOMPARE(dialog.TKJE->text(), QStringLiteral("7.7"));
+            dialog.spb_1->click();
+        });
+        page_->spd_FPTPClick();
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("订单发票推送成功!")});
+        const auto pushed = fixture.Service().Requests();
+        QCOMPARE(pushed.size(), size_t(1));
+        QCOMPARE(pushed[0].body, R"({"C":"8888","B":")" + bill.toStdString() + R"(","M":"push"})");
+
+        // The transactions page's last list asked for every order type: the search sends it.
+        page_->Edit_DH->setText(bill);
+        page_->spd_FPJSClick();
+        waitForReply();
+        QCOMPARE(lastParams("fkfsbill")["bill_type"], std::string("ALL"));
+        QCOMPARE(lastParams("fkfsbill")["fkid"], std::string("js1"));
+
+        // A row of this page takes over; a new list on the transactions page empties the selection.
+        list(day(7));
+        select(QStringLiteral("T7OWNROW001"));
+        main_->SPD_TJClick();
+        transactions->RadioGroup2->SetItemIndex(2);
+        transactions->SpeedButton65Click();
+        waitForReply();
+        main_->SPD_FPDDClick();
+        QVERIFY(!page_->Selected().Selected());
+        fixture.messages.clear();
+        page_->spd_FPTPClick();
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("请选择需要推送的订单！！")});
+        page_->Edit_DH->setText(bill);
+        page_->spd_FPJSClick();
+        waitForReply();
+        QCOMPARE(lastParams("fkfsbill")["bill_type"], std::string("REFUND"));
     }
 
     void pushExtendVoidAndEmailAreStoredAtTheService() {
