@@ -193,14 +193,16 @@ public:
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return static_cast<int>(selectedRows().size()); }
     QList<int> selectedColumns() const override { return {}; }
+    // A grid without whole-row selection selects the focused cell: its row is the selected one.
     QList<int> selectedRows() const override {
         QList<int> rows;
-        for (const QModelIndex &index : Grid()->selectionModel()->selectedRows()) rows << index.row();
+        for (const QModelIndex &index : Grid()->selectionModel()->selectedIndexes())
+            if (!rows.contains(index.row())) rows << index.row();
         std::sort(rows.begin(), rows.end());
         return rows;
     }
     bool isColumnSelected(int) const override { return false; }
-    bool isRowSelected(int row) const override { return Grid()->selectionModel()->isRowSelected(row, {}); }
+    bool isRowSelected(int row) const override { return Grid()->selectionModel()->rowIntersectsSelection(row, {}); }
     // Selecting a row moves the grid's current row there, as a click does.
     bool selectRow(int row) override {
         if (row < 0 || row >= rowCount()) return false;

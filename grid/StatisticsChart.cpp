@@ -24,6 +24,8 @@ const QColor kLineColor(0xe0, 0x6c, 0x1f);
 // Room the value axes and the chart's margins take from the width of the bars.
 constexpr int kAxesWidth = 90;
 constexpr int kLabelPadding = 6;
+// A bar of a short period stays a bar, not a wall.
+constexpr double kWidestBar = 48;
 
 QString StepWord(FigureStep step) {
     switch (step) {
@@ -53,6 +55,8 @@ QValueAxis *ValueAxis(const QColor &color, double top, bool whole) {
     axis->setLabelFormat(QString::fromLatin1(whole || top >= 10 ? "%.0f" : "%.2f"));
     axis->setTruncateLabels(false);
     constexpr int kWholeTicks = 8;
+    constexpr double kHeadroom = 1.1;   // the highest bar or point stays below the top line
+    top *= kHeadroom;
     if (whole && top < kWholeTicks) {
         const int ticks = std::max(static_cast<int>(std::ceil(top)), 1);
         axis->setRange(0, ticks);
@@ -152,6 +156,7 @@ void StatisticsChart::Show(StatisticsFigures figures) {
     pen.setWidth(2);
     counts->setPen(pen);
     counts->setPointsVisible(true);
+    counts->setMarkerSize(6);
     auto *amounts = new QBarSet(figures_.amountTitle + QStringLiteral("(") + kYuan + QStringLiteral(")"));
     amounts->setColor(kBarColor);
     amounts->setBorderColor(kBarColor);
@@ -179,6 +184,7 @@ void StatisticsChart::Show(StatisticsFigures figures) {
 
     if (figures_.hasAmount) {
         auto *bars = new QBarSeries;
+        bars->setBarWidth(std::min(0.6, kWidestBar / std::max(perBar, 1)));
         bars->append(amounts);
         chart_->addSeries(bars);
         QValueAxis *yuanAxis = ValueAxis(kBarColor, topAmount, false);
@@ -190,6 +196,8 @@ void StatisticsChart::Show(StatisticsFigures figures) {
     }
     chart_->addSeries(counts);
     QValueAxis *countAxis = ValueAxis(kLineColor, topCount, true);
+    // One set of grid lines: the counts' own would cross the amounts' at other heights.
+    countAxis->setGridLineVisible(!figures_.hasAmount);
     chart_->addAxis(countAxis, figures_.hasAmount ? Qt::AlignRight : Qt::AlignLeft);
     counts->attachAxis(days);
     counts->attachAxis(countAxis);

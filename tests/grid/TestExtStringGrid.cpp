@@ -1,4 +1,5 @@
 // TExtStringGrid as the pages use it: a real widget, shown offscreen, clicked and painted.
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -317,6 +318,45 @@ private slots:
         QVERIFY(before.contains(QPoint(0, 1)));
         QVERIFY(before.contains(QPoint(2, 2)));
         QCOMPARE(after, 6);
+    }
+
+    // What a screen reader is given: the shown columns with their titles as headers, the data
+    // rows, each cell's text, the selected row; a new fill numbers the cells anew.
+    void readsAsATableOfItsShownColumns() {
+        auto grid = ShownGrid(4, 4);
+        const QStringList titles{QStringLiteral("序号"), QStringLiteral("金额|订单金额"), QStringLiteral("隐藏"),
+                                 QStringLiteral("笔数")};
+        for (int c = 0; c < 4; ++c) grid->Columns()[c].Title().SetCaption(titles[c]);
+        for (int r = 1; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) grid->SetCells(c, r, QStringLiteral("%1/%2").arg(c).arg(r));
+        grid->Columns()[2].SetVisible(false);
+        grid->SetRow(2);
+
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid.get());
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->role(), QAccessible::Table);
+        QAccessibleTableInterface *t = table->tableInterface();
+        QCOMPARE(t->columnCount(), 3);
+        QCOMPARE(t->rowCount(), 3);
+        QCOMPARE(t->columnDescription(1), QStringLiteral("金额 订单金额"));
+        QCOMPARE(t->cellAt(0, 2)->text(QAccessible::Name), QStringLiteral("3/1"));
+        QCOMPARE(t->cellAt(0, 2)->role(), QAccessible::Cell);
+        QAccessibleTableCellInterface *cell = t->cellAt(1, 1)->tableCellInterface();
+        QCOMPARE(cell->columnHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("金额 订单金额"));
+        QCOMPARE(cell->columnHeaderCells().value(0)->role(), QAccessible::ColumnHeader);
+        QCOMPARE(t->selectedRows(), QList<int>{1});
+        QVERIFY(cell->isSelected());
+        QVERIFY(!t->cellAt(0, 3));
+        QCOMPARE(table->childCount(), 3 * 4);
+        for (int i = 0; i < table->childCount(); ++i) QCOMPARE(table->indexOfChild(table->child(i)), i);
+        QCOMPARE(table->child(0)->text(QAccessible::Name), QStringLiteral("序号"));
+        QCOMPARE(table->child(3 + 2)->text(QAccessible::Name), QStringLiteral("3/1"));
+
+        grid->SetRowCount(2);
+        QCOMPARE(t->rowCount(), 1);
+        QVERIFY(!t->cellAt(1, 0));
+        QVERIFY(t->selectRow(0));
+        QCOMPARE(grid->Row(), 1);
     }
 
     void screenshotOfAFilledGridWithTwoLevelTitles() {
