@@ -7,7 +7,7 @@
 #                                the Debian packages tovan, libzfmod and libzfmod-dev
 #
 # The programs stay root's and the package manager's; what the till writes (settings, logs, the
-# payment journal, the updater's package) lives in /var/opt/tovan, the terminal's TOVAN_HOME, which
+# payment journal, the updater's package and its spool) lives in /var/opt/tovan, the terminal's TOVAN_HOME, which
 # the group tovan may write (packaging/postinst). Targets install themselves beside their
 # definition into TOVAN_PROGRAM_FOLDER (component terminal) or as the library.
 # The library goes where the system's linker and pkg-config look for this architecture.
@@ -25,7 +25,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(_packaging_out ${PROJECT_BINARY_DIR}/packaging)
 
-install(PROGRAMS ${_packaging}/tovan-start ${_packaging}/tovan-kiosk DESTINATION ${TOVAN_PROGRAM_FOLDER}
+install(PROGRAMS ${_packaging}/tovan-start ${_packaging}/tovan-kiosk ${_packaging}/tovan-update-install
+        DESTINATION ${TOVAN_PROGRAM_FOLDER} COMPONENT terminal)
+# The root-side installer of updates: a path unit watching the till's spool starts the oneshot
+# service (units where Debian keeps the packages' own).
+install(FILES ${_packaging}/tovan-update.path ${_packaging}/tovan-update.service DESTINATION /lib/systemd/system
         COMPONENT terminal)
 # The demo folder's templates, for the shop to copy into the program folder and fill in. The
 # example deploy.ini carries no publisher key: the demo's secret key is public, so a till trusts
@@ -46,6 +50,10 @@ install(FILES ${_packaging}/tovan-kiosk.desktop DESTINATION ${CMAKE_INSTALL_DATA
 # The terminal finds the updater and the keyboard in its program folder, as the updater finds the
 # program it starts again: there they are links to the installed programs.
 install(DIRECTORY DESTINATION ${TOVAN_HOME_FOLDER} COMPONENT terminal)
+# The spool the Upgrader hands packages to (the group tovan may write it, packaging/postinst) and the
+# root-side installer's word, which only root writes.
+install(DIRECTORY DESTINATION ${TOVAN_HOME_FOLDER}/update-spool COMPONENT terminal)
+install(DIRECTORY DESTINATION ${TOVAN_HOME_FOLDER}/update-result COMPONENT terminal)
 foreach(program Tovan Upgrader keyboard)
   install(CODE "file(CREATE_LINK ${TOVAN_PROGRAM_FOLDER}/${program} \$ENV{DESTDIR}${TOVAN_HOME_FOLDER}/${program} SYMBOLIC)"
           COMPONENT terminal)
@@ -91,7 +99,7 @@ set(CPACK_DEBIAN_TERMINAL_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_TERMINAL_PACKAGE_DEPENDS "libcurl4, adduser")
 set(CPACK_DEBIAN_TERMINAL_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_TERMINAL_PACKAGE_CONTROL_EXTRA
-    ${_packaging}/postinst ${_packaging}/postrm ${_packaging_out}/conffiles)
+    ${_packaging}/postinst ${_packaging}/prerm ${_packaging}/postrm ${_packaging_out}/conffiles)
 file(WRITE ${_packaging_out}/conffiles "${TOVAN_CONFIG_FOLDER}/kiosk.conf\n")
 set(CPACK_COMPONENT_TERMINAL_DESCRIPTION
     "merchant-side payment terminal for shops and restaurants

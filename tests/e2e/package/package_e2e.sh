@@ -5,7 +5,11 @@
 # that the counterpart accepts, and the installed kiosk session runs the installed terminal
 # against the counterpart: the demo cashier logs in; a terminal that crashes is started again,
 # one that the cashier ends is not; a terminal that hands over to a new one keeps the session
-# until that one ends; the session's end ends the terminal.
+# until that one ends; after the root-side installer's "installed" the terminal is started again;
+# the session's end ends the terminal. In a box of its own (a mount namespace with a copy of this
+# system's /etc and package database over its /usr), the tovan package installs with dpkg and
+# enables its path unit, and the unit's installer takes a package out of the spool: signed by the
+# demo publisher for a newer version it is installed, otherwise refused and left out.
 #   package_e2e.sh CPACK CPACK_CONFIG COUNTERPART SOURCE_ROOT ARTIFACT_FOLDER
 set -euo pipefail
 # shellcheck source=../run_support.sh
@@ -183,6 +187,29 @@ kill -0 "$kiosk" 2>/dev/null || fail "the session ended while the new terminal r
 exit_button "$second"
 kiosk_ended || fail "the session outlived the new terminal's exit"
 
+# After the root-side installer has installed an update, the terminal that handed over to the
+# Upgrader is started again; the session ends at the next exit.
+mkdir -p "$home/update-result"
+start_kiosk
+first=$(login_window) || fail "the fourth kiosk session shows no login window"
+echo "installed 1.0.1" >"$home/update-result/result"
+sleep 1.2
+said=$(wc -l <"$work/kiosk.out")
+terminal=$(pgrep -P "$kiosk" -x Tovan) || fail "the kiosk runs no terminal"
+exit_button "$first"
+# The new terminal's window may get the old one's id: the terminal's process tells them apart.
+for _ in $(seq 100); do
+  successor=$(pgrep -P "$kiosk" -x Tovan) && [ "$successor" != "$terminal" ] && break
+  sleep 0.2
+done
+[ -n "$successor" ] && [ "$successor" != "$terminal" ] || fail "the terminal was not started again after the installed update"
+sleep 0.5
+second=$(login_window) || fail "the terminal started after the update shows no login window"
+kill -0 "$kiosk" 2>/dev/null || fail "the session ended after the installed update"
+tail -n +"$((said + 1))" "$work/kiosk.out" | grep -q 'ended abnormally' && fail "the restart after the update was taken for a crash"
+exit_button "$second"
+kiosk_ended || fail "the session outlived the exit after the update"
+
 # The session's end (log-out) ends the terminal, which is not started again.
 start_kiosk
 login_window >/dev/null || fail "the third kiosk session shows no login window"
@@ -190,4 +217,73 @@ terminal=$(pgrep -P "$kiosk" -x Tovan) || fail "the kiosk runs no terminal"
 kill -TERM "$kiosk"
 kiosk_ended || fail "the session did not end at TERM"
 kill -0 "$terminal" 2>/dev/null && fail "the terminal outlived the session"
-echo "PASS: packages, lintian, scratch root, C host with pkg-config, kiosk session and its restart rule"
+# The root-side installer, in a box of its own: its /usr is an overlay over this system's, its /etc
+# and package database are copies, so installing there changes nothing of this system.
+box=$work/box
+mkdir -p "$box"/{usr,dev,proc,tmp/packages,run,var/lib/apt/lists/partial,var/cache/apt/archives/partial,var/log/apt} \
+         "$work/box-usr" "$work/box-usr-work"
+for link in bin lib lib32 lib64 sbin; do [ -L "/$link" ] && ln -s "$(readlink "/$link")" "$box/$link"; done
+cp -a /etc "$box/etc"
+cp -a /var/lib/dpkg "$box/var/lib/dpkg"
+in_box() {   # runs a command as root inside the box
+  unshare -m --propagation private bash -c '
+    mount -t overlay overlay -o "lowerdir=/usr,upperdir=$1-usr,workdir=$1-usr-work" "$1/usr" &&
+    mount --rbind /dev "$1/dev" && mount -t proc proc "$1/proc" && exec chroot "$1" /bin/bash -c "$2"' _ "$box" "$1"
+}
+cp "${debs[0]}" "$box/tmp/packages/tovan.deb"
+in_box 'dpkg -i /tmp/packages/tovan.deb' >"$work/box-install.out" 2>&1 || fail "dpkg does not install tovan: $(tail -n5 "$work/box-install.out")"
+[ -L "$box/etc/systemd/system/paths.target.wants/tovan-update.path" ] || fail "the installed package did not enable tovan-update.path"
+[ "$(in_box "stat -c '%U:%G %a' /var/opt/tovan/update-spool")" = "root:tovan 2770" ] || fail "the spool is not root:tovan 2770"
+[ "$(in_box "stat -c '%U %a' /var/opt/tovan/update-result")" = "root 755" ] || fail "the installer's word is not root's alone"
+if command -v systemd-analyze >/dev/null; then
+  in_box 'systemd-analyze verify /lib/systemd/system/tovan-update.path /lib/systemd/system/tovan-update.service' \
+    >"$work/verify.out" 2>&1 && [ ! -s "$work/verify.out" ] || fail "systemd-analyze verify: $(cat "$work/verify.out")"
+fi
+execstart=$(in_box 'sed -n "s/^ExecStart=//p" /lib/systemd/system/tovan-update.service')
+[ "$(in_box 'sed -n "s/^PathExists=//p" /lib/systemd/system/tovan-update.path')" = /var/opt/tovan/update-spool/tovan.deb ] ||
+  fail "the path unit does not watch the spool's package"
+
+other=$work/other-publisher
+minisign -G -W -p "$other.pub" -s "$other.key" >/dev/null || fail "minisign cannot make a key"
+release() {   # release VERSION: the built package as version VERSION
+  local tree=$work/release-$1
+  [ -f "$tree.deb" ] && return
+  dpkg-deb -R "${debs[0]}" "$tree"
+  sed -i "s/^Version: .*/Version: $1/" "$tree/DEBIAN/control"
+  dpkg-deb -b "$tree" "$tree.deb" >/dev/null || fail "no package of version $1"
+  rm -rf "$tree"
+}
+spool() {     # spool VERSION SECRET_KEY COMMENT: as the Upgrader hands it over, then the unit's command
+  release "$1"
+  minisign -S -s "$2" -m "$work/release-$1.deb" -x "$work/release.minisig" -t "$3" >/dev/null || fail "minisign cannot sign"
+  cp "$work/release.minisig" "$box/var/opt/tovan/update-spool/tovan.deb.minisig"
+  cp "$work/release-$1.deb" "$box/var/opt/tovan/update-spool/tovan.deb"
+  in_box "$execstart" >"$work/installer.out" 2>&1 || true
+}
+expect() {    # expect INSTALLED_VERSION WORD: what the installer left, its word and its log
+  local installed
+  installed=$(in_box "dpkg-query -W -f='\${Version}' tovan")
+  [ "$installed" = "$1" ] || fail "tovan $installed is installed, not $1: $(cat "$work/installer.out")"
+  grep -qxF "$2" "$box/var/opt/tovan/update-result/result" || fail "the installer's word is $(cat "$box/var/opt/tovan/update-result/result"), not $2"
+  grep -qF "tovan-update-install: $2" "$work/installer.out" || fail "the installer's log does not say $2: $(cat "$work/installer.out")"
+  [ -z "$(ls -A "$box/var/opt/tovan/update-spool")" ] || fail "the spool still holds $(ls -A "$box/var/opt/tovan/update-spool")"
+  echo "installer: $2"
+}
+demo_key=$source_root/demo/demo-only-update-secret.key
+version=$(dpkg-deb -f "${debs[0]}" Version)
+# The till's deploy.ini is never asked: without the root-owned key nothing is installed.
+spool "$version.1" "$demo_key" "version:$version.1"
+expect "$version" "refused no publisher key in /etc/opt/tovan/update.pub"
+sed -n 's/^public_key=//p' "$source_root/demo/deploy.ini" >"$box/etc/opt/tovan/update.pub"
+spool "$version.2" "$other.key" "version:$version.2"
+expect "$version" "refused signed by another key"
+spool "$version.2" "$demo_key" "version:$version.3"
+expect "$version" "refused signed for version $version.3, but the package is $version.2"
+spool "$version.1" "$demo_key" "version:$version.1 built for the test"
+expect "$version.1" "installed $version.1"
+in_box 'test -x /opt/tovan/Tovan && test -x /opt/tovan/tovan-update-install' || fail "the installed programs are missing"
+# The same package, validly signed, again: never installed twice, nor an older one.
+spool "$version.1" "$demo_key" "version:$version.1"
+expect "$version.1" "refused version $version.1 is not newer than the installed $version.1"
+
+echo "PASS: packages, lintian, scratch root, C host with pkg-config, kiosk session and its restart rule, the root-side installer"
