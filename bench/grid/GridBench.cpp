@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <xlsxwriter.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -85,6 +86,43 @@ void BM_ParseAndFillGrid(benchmark::State &state) {
     for (auto _ : state) FillGrid(*grid, nlohmann::json::parse(ReplyText()));
 }
 BENCHMARK(BM_ParseAndFillGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A screen reader listening while the grid fills and paints: accessibility is on, and every
+// event the grid sends is answered the way a reader asks back (the table's size and the
+// cell the event names).
+class ScreenReader {
+public:
+    ScreenReader() {
+        previous_ = QAccessible::installUpdateHandler(&ScreenReader::Heard);
+        QAccessible::setActive(true);
+    }
+    ~ScreenReader() {
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+    }
+    ScreenReader(const ScreenReader &) = delete;
+    ScreenReader &operator=(const ScreenReader &) = delete;
+
+private:
+    static void Heard(QAccessibleEvent *event) {
+        QAccessibleInterface *source = event->accessibleInterface();
+        if (!source) return;
+        if (QAccessibleTableInterface *table = source->tableInterface())
+            benchmark::DoNotOptimize(table->rowCount() + table->columnCount());
+        if (event->child() >= 0)
+            if (QAccessibleInterface *cell = source->child(event->child()))
+                benchmark::DoNotOptimize(cell->text(QAccessible::Name));
+    }
+
+    QAccessible::UpdateHandler previous_;
+};
+
+void BM_ParseAndFillGridWithScreenReader(benchmark::State &state) {
+    auto grid = MakeGrid();
+    const ScreenReader reader;
+    for (auto _ : state) FillGrid(*grid, nlohmann::json::parse(ReplyText()));
+}
+BENCHMARK(BM_ParseAndFillGridWithScreenReader)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Held and peak heap of the filled grid against the bytes of its texts.
 void BM_FilledGridMemory(benchmark::State &state) {
@@ -167,8 +205,13 @@ void PaintScreen(benchmark::State &state, int rows) {
 }
 void BM_PaintScreenOf100Rows(benchmark::State &state) { PaintScreen(state, 100); }
 void BM_PaintScreenOf100000Rows(benchmark::State &state) { PaintScreen(state, kRows); }
+void BM_PaintScreenOf100000RowsWithScreenReader(benchmark::State &state) {
+    const ScreenReader reader;
+    PaintScreen(state, kRows);
+}
 BENCHMARK(BM_PaintScreenOf100Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintScreenOf100000Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintScreenOf100000RowsWithScreenReader)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -188,6 +231,10 @@ public:
         Ratio("export / bare libxlsxwriter loop", "BM_ExportGrid", "BM_BareWorkbookLoop", "at most 1.3x");
         Ratio("one screen painted, 100 000 rows / 100 rows", "BM_PaintScreenOf100000Rows", "BM_PaintScreenOf100Rows",
               "about 1x");
+        Ratio("fill with a screen reader listening / without", "BM_ParseAndFillGridWithScreenReader",
+              "BM_ParseAndFillGrid", "about 1x");
+        Ratio("one screen painted with a screen reader listening / without",
+              "BM_PaintScreenOf100000RowsWithScreenReader", "BM_PaintScreenOf100000Rows", "about 1x");
         if (counters_.count("held_per_text")) {
             std::printf("filled grid heap / raw text (%.1f MB): held %.2fx, peak %.2fx (goal: peak at most 3x)\n",
                         counters_.at("text_MB"), counters_.at("held_per_text"), counters_.at("peak_per_text"));
