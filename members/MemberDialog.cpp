@@ -5,6 +5,7 @@
 
 #include "cashier/Controls.h"
 #include "members/MemberExchange.h"
+#include "request/exchange/ConnectAhead.h"
 #include "request/exchange/Notices.h"
 #include "session/AppSettings.h"
 #include "session/tF_dialogbox.h"
@@ -14,6 +15,7 @@ namespace tovan {
 MemberDialog::MemberDialog(MainContext &host, const QString &name, const QString &caption, QWidget *parent)
     : QDialog(parent ? parent : &host.Window(), Qt::Tool | Qt::WindowStaysOnTopHint), host_(host) {
     setObjectName(name);
+    ConnectAheadWhileTyping(this, [] { return QStringList{Settings().ServiceBase}; });
     setWindowTitle(caption);
     setStyleSheet(QStringLiteral("QLineEdit{font-size:20px;} QToolButton{font-size:18px;background:#e8eef5;"
                                  "border:1px solid #b8c4d2;} #SpeedButton13{background:#1f6fb2;color:white;}"

@@ -10,6 +10,7 @@
 #include "cashier/Keypad.h"
 #include "members/BenefitRedemption.h"
 #include "members/MemberExchange.h"
+#include "request/exchange/ConnectAhead.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
 #include "session/tF_dialogbox.h"
@@ -38,6 +39,7 @@ QRect keyPlace(int row, int column, int span = 1) {
 Tf_YHDHHX::Tf_YHDHHX(MainContext &host, QWidget *parent)
     : QDialog(parent ? parent : &host.Window(), Qt::Dialog | Qt::WindowStaysOnTopHint), host_(host) {
     setObjectName(QStringLiteral("Tf_YHDHHX"));
+    ConnectAheadWhileTyping(this, [] { return QStringList{Settings().VipCardBase, Settings().ServiceBase}; });
     setWindowTitle(QStringLiteral("会员权益兑换核销"));
     setFixedSize(580, 450);
     setStyleSheet(QStringLiteral("#Tf_YHDHHX{background:#87ceeb;} QToolButton{font-size:18px;background:#f2f8fc;"

@@ -2,6 +2,7 @@
 
 #include "session/LocalFiles.h"
 #include "session/LoginReply.h"
+#include "request/exchange/ConnectAhead.h"
 #include "request/exchange/Notices.h"
 #include "request/exchange/RequestPattern.h"
 #include "session/Pictures.h"
@@ -144,6 +145,7 @@ TF_login::TF_login(tovan::ProgramFolder folder, QWidget *parent)
     Timer1->setInterval(300);
     connect(Timer1, &QTimer::timeout, this, &TF_login::Timer1Timer);
 
+    tovan::ConnectAheadWhileTyping(this, [] { return QStringList{tovan::Settings().ServiceBase}; });
     tovan::Settings().Edition = tovan::ChooseEdition(folder_);
     if (folder_.Has(kUpdaterName)) {
         startRequest(VersionKind, QStringLiteral("正在检查版本更新"));

@@ -1,6 +1,7 @@
 #include "cashier/payment/TF_PAYWAIT.h"
 
 #include "cashier/Controls.h"
+#include "request/exchange/ConnectAhead.h"
 #include "request/exchange/Notices.h"
 #include "cashier/payment/PayWaitDecision.h"
 #include "cashier/printing/ReportPrinter.h"
@@ -77,6 +78,7 @@ void TF_PAYWAIT::FormActivate() {
     busy_ = false;
     counter_ = 0;
     Timer1->start();
+    tovan::ConnectAhead(setup_.serviceBase);
 }
 
 void TF_PAYWAIT::Timer1Timer() {
@@ -123,6 +125,8 @@ void TF_PAYWAIT::Timer1Timer() {
     tovan::SendBlocking(requestWindow(), *exchange_, call);
     exchange_->Abort();
     busy_ = false;
+    // The next request's connection (a poll's, or the close's) is made during the pause.
+    tovan::ConnectAhead(setup_.serviceBase);
 }
 
 void TF_PAYWAIT::stopPolling() {

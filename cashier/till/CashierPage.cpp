@@ -13,6 +13,7 @@
 #include "invoices/qr/tF_dialogkp.h"
 #include "orders/query/TF_CXDD.h"
 #include "request/LinkCodes.h"
+#include "request/exchange/ConnectAhead.h"
 #include "session/utilities/QrBitmapWriter.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
@@ -51,6 +52,8 @@ CashierPage::CashierPage(MainContext &host, QWidget *parent) : MainPage(QStringL
     connect(Edit1, &QLineEdit::returnPressed, Edit2, [this] { Edit2->setFocus(); });
     connect(EDIT_BKZ, &QLineEdit::returnPressed, Edit2, [this] { Edit2->setFocus(); });
     connect(Edit2, &QLineEdit::returnPressed, btn_close, [this] { btn_close->click(); });
+    // The payment's connection stands by the time the cashier has keyed the amount and scanned the code.
+    ConnectAheadWhileTyping(this, [] { return QStringList{Settings().ServiceBase, Settings().AlipayBase}; });
 
     host_.SetPaymentProgressDisplay([this](const QString &caption, const QString &seconds) {
         // Text-only labels: setText leaves an already empty one alone, where clear() would repaint it.

@@ -8,6 +8,7 @@
 #include "cashier/payment/UnreadableReplyLog.h"
 #include "cashier/printing/ReportPrinter.h"
 #include "orders/query/OrderQuery.h"
+#include "request/exchange/ConnectAhead.h"
 #include "request/exchange/RequestPattern.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
@@ -30,6 +31,7 @@ TF_CXDD::TF_CXDD(tovan::MainContext &host, QWidget *parent)
       host_(host),
       exchange_(std::make_unique<tovan::BlockingExchange>()) {
     setObjectName(QStringLiteral("TF_CXDD"));
+    tovan::ConnectAheadWhileTyping(this, [] { return QStringList{tovan::Settings().ServiceBase, tovan::Settings().AlipayBase}; });
     setWindowTitle(QStringLiteral("查询订单"));
     setFixedSize(377, 279);
     setStyleSheet(QStringLiteral("TF_CXDD{background:#f4f7fb;border:1px solid #7d8fa6;}"

@@ -1,9 +1,11 @@
 #include "request/exchange/AheadConnection.h"
 
 #include "request/exchange/ConnectAhead.h"
+#include "request/exchange/CurlLibrary.h"
 #include "request/exchange/HttpSettings.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 #include <atomic>
@@ -97,7 +99,35 @@ void AheadConnection::expire() {
         deleteLater();
 }
 
+namespace {
+
+// The program's first window shows before libcurl is loaded, and its first picture must not wait
+// for curl's libraries: on the program's own thread they load on a thread of their own, and the
+// addresses are asked for once they are in (the settings may have been read meanwhile).
+void ConnectAheadOnceLoaded(const AheadUrls &urls) {
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        Curl();
+    if (CurlLoaded()) {
+        ConnectAhead(urls());
+        return;
+    }
+    static std::atomic<bool> loading{false};
+    if (loading.exchange(true))
+        return;
+    QThread *loader = QThread::create([] { Curl(); });
+    QObject::connect(loader, &QThread::finished, application, [urls] { ConnectAhead(urls()); });
+    QObject::connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    loader->start();
+}
+
+}  // namespace
+
 void ConnectAhead(const QString &url) {
+    if (!CurlLoaded()) {
+        ConnectAheadOnceLoaded([url] { return QStringList{url}; });
+        return;
+    }
     const std::optional<WireAddress> address = ParseWireAddress(url.toUtf8(), nullptr);
     if (!address)
         return;
@@ -119,6 +149,41 @@ void ConnectAhead(const QString &url) {
 void ConnectAhead(const QStringList &urls) {
     for (const QString &url : urls)
         ConnectAhead(url);
+}
+
+namespace {
+
+// Watches a window and, once it has shown, the objects inside it (the field that has the focus
+// gets the keys, not the window).
+class TypingWatch : public QObject {
+public:
+    TypingWatch(QObject *window, AheadUrls urls) : QObject(window), window_(window), urls_(std::move(urls)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) {
+            ConnectAheadOnceLoaded(urls_);
+        } else if (watched == window_ && event->type() == QEvent::Show) {
+            // Installing a filter twice keeps one: fields made since the last show join.
+            for (QObject *inside : window_->findChildren<QObject *>())
+                if (inside->isWidgetType())
+                    inside->installEventFilter(this);
+            ConnectAheadOnceLoaded(urls_);
+        }
+        return false;
+    }
+
+private:
+    QObject *window_;
+    AheadUrls urls_;
+};
+
+}  // namespace
+
+void ConnectAheadWhileTyping(QObject *window, AheadUrls urls) {
+    new TypingWatch(window, std::move(urls));
 }
 
 AheadClaim ClaimAhead(const QByteArray &origin) {

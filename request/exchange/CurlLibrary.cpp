@@ -2,6 +2,8 @@
 
 #include <QLibrary>
 
+#include <atomic>
+
 namespace tovan {
 
 namespace {
@@ -58,9 +60,21 @@ CurlLibrary load() {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> curlLoaded{false};
+}
+
 const CurlLibrary &Curl() {
-    static const CurlLibrary library = load();
+    static const CurlLibrary library = [] {
+        CurlLibrary loaded = load();
+        curlLoaded.store(true);
+        return loaded;
+    }();
     return library;
+}
+
+bool CurlLoaded() {
+    return curlLoaded.load();
 }
 
 }  // namespace tovan

@@ -42,5 +42,7 @@ struct CurlLibrary {
 
 // Loaded and initialised once, on first use from any thread.
 const CurlLibrary &Curl();
+// True once Curl() has returned, without loading it.
+bool CurlLoaded();
 
 }  // namespace tovan

@@ -6,9 +6,9 @@
 #include "request/RequestCatalogue.h"
 #include "request/exchange/ConnectAhead.h"
 #include "request/exchange/Exchange.h"
+#include "tests/exchange/LoopbackConnections.h"
 #include "tests/support/TestCertificates.h"
 
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +16,7 @@
 #include <atomic>
 
 using namespace tovan;
+using tovan::testing::ConnectionsTo;
 using Fault = tovan::counterpart::Fault;
 Q_DECLARE_METATYPE(tovan::counterpart::Fault::Kind)
 
@@ -23,24 +24,6 @@ namespace {
 
 const std::string kSourceDir = TOVAN_SOURCE_DIR;
 const char *kPayPath = "/Zfmod/zfmod/wxfkpay.php";
-
-// The local ports of this process's established TCP connections to `serverPort`.
-QSet<int> ConnectionsTo(int serverPort) {
-    QSet<int> ports;
-    QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
-        return ports;
-    table.readLine();
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() < 4 || fields[3] != "01")
-            continue;
-        const int remote = fields[2].split(':').value(1).toInt(nullptr, 16);
-        if (remote == serverPort)
-            ports.insert(fields[1].split(':').value(1).toInt(nullptr, 16));
-    }
-    return ports;
-}
 
 }  // namespace
 
