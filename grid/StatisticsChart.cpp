@@ -48,22 +48,24 @@ QFont SizedFont(int pixels, bool bold = false) {
 // series' colour, so a month of bars keeps the width for itself. A count axis of a few
 // transactions has a tick per whole number, never halves; amounts of ten yuan and more go
 // without decimals.
-QValueAxis *ValueAxis(const QColor &color, double top, bool whole) {
+// Refunds make negative amounts: the axis then reaches below zero.
+QValueAxis *ValueAxis(const QColor &color, double low, double top, bool whole) {
     auto *axis = new QValueAxis;
     axis->setLabelsFont(SizedFont(12));
     axis->setLabelsColor(color);
-    axis->setLabelFormat(QString::fromLatin1(whole || top >= 10 ? "%.0f" : "%.2f"));
+    axis->setLabelFormat(QString::fromLatin1(whole || std::max(top, -low) >= 10 ? "%.0f" : "%.2f"));
     axis->setTruncateLabels(false);
     constexpr int kWholeTicks = 8;
     constexpr double kHeadroom = 1.1;   // the highest bar or point stays below the top line
     top *= kHeadroom;
-    if (whole && top < kWholeTicks) {
+    low *= kHeadroom;
+    if (whole && low == 0 && top < kWholeTicks) {
         const int ticks = std::max(static_cast<int>(std::ceil(top)), 1);
         axis->setRange(0, ticks);
         axis->setTickCount(ticks + 1);
         return axis;
     }
-    axis->setRange(0, top > 0 ? top : 1);
+    axis->setRange(low, top > low ? top : low + 1);
     axis->applyNiceNumbers();
     return axis;
 }
@@ -149,7 +151,7 @@ void StatisticsChart::Show(StatisticsFigures figures) {
     chart_->legend()->show();
 
     QStringList labels;
-    double topAmount = 0, topCount = 0;
+    double lowAmount = 0, topAmount = 0, topCount = 0;
     auto *counts = new QLineSeries;
     counts->setName(kCountTitle);
     QPen pen(kLineColor);
@@ -166,6 +168,7 @@ void StatisticsChart::Show(StatisticsFigures figures) {
         const double yuan = static_cast<double>(bar.amountFen) / 100.0;
         amounts->append(yuan);
         counts->append(static_cast<double>(i), static_cast<double>(bar.count));
+        lowAmount = std::min(lowAmount, yuan);
         topAmount = std::max(topAmount, yuan);
         topCount = std::max(topCount, static_cast<double>(bar.count));
     }
@@ -187,7 +190,7 @@ void StatisticsChart::Show(StatisticsFigures figures) {
         bars->setBarWidth(std::min(0.6, kWidestBar / std::max(perBar, 1)));
         bars->append(amounts);
         chart_->addSeries(bars);
-        QValueAxis *yuanAxis = ValueAxis(kBarColor, topAmount, false);
+        QValueAxis *yuanAxis = ValueAxis(kBarColor, lowAmount, topAmount, false);
         chart_->addAxis(yuanAxis, Qt::AlignLeft);
         bars->attachAxis(days);
         bars->attachAxis(yuanAxis);
@@ -195,7 +198,7 @@ void StatisticsChart::Show(StatisticsFigures figures) {
         delete amounts;
     }
     chart_->addSeries(counts);
-    QValueAxis *countAxis = ValueAxis(kLineColor, topCount, true);
+    QValueAxis *countAxis = ValueAxis(kLineColor, 0, topCount, true);
     // One set of grid lines: the counts' own would cross the amounts' at other heights.
     countAxis->setGridLineVisible(!figures_.hasAmount);
     chart_->addAxis(countAxis, figures_.hasAmount ? Qt::AlignRight : Qt::AlignLeft);

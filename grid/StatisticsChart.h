@@ -25,7 +25,6 @@ public:
 
     // The figures of the grid's rows for the period of its query.
     void Follow(const StatisticsColumns &columns, const QDate &first, const QDate &last);
-    void Show(StatisticsFigures figures);
     void Clear();
     // The statistics grid is on show: the button may swap it for the chart (up: the grid).
     void Offer();
@@ -37,6 +36,7 @@ public:
     QChart *Chart() const { return chart_; }
 
 private:
+    void Show(StatisticsFigures figures);
     void Swap(bool chart);
 
     TExtStringGrid &grid_;

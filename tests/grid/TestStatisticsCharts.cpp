@@ -15,6 +15,7 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 
 #include "cashier/TF_MAIN.h"
 #include "grid/StatisticsChart.h"
@@ -135,6 +136,11 @@ private slots:
             store(way, fkid, QStringLiteral("20260901"), 100);
             store(way, fkid, QStringLiteral("20260906"), 250);
         }
+        // A WeChat order of 10 August refunded on the 11th.
+        store(QStringLiteral("wx"), QString(), QStringLiteral("20260810"), 1860);
+        fixture.Service().Execute("INSERT INTO refunds VALUES ('RCHART', '88880001SCHART" +
+                                  QString::number(stored_).rightJustified(4, QLatin1Char('0')).toStdString() +
+                                  "', 1860, '20260811150000', '1001', '顾客取消')");
         storeMemberOrder(QStringLiteral("20261102"), 1500);
         storeMemberOrder(QStringLiteral("20261102"), 2550);
         storeMemberOrder(QStringLiteral("20261110"), 800);
@@ -218,6 +224,20 @@ private slots:
         QCOMPARE(drawn.amounts, (QList<double>{3.5, 0, 0, 0, 0, 0, 0, 0, 20}));
         QCOMPARE(drawn.counts, (QList<double>{2, 0, 0, 0, 0, 0, 0, 0, 2}));
         tovan::testing::KeepScreenshot(*main_, QStringLiteral("pl5-chart-weeks"));
+    }
+
+    // The refunds of a period are negative amounts: their bars reach below zero.
+    void refundsAreDrawnBelowZero() {
+        main_->SPD_TJClick();
+        transactions_->RadioGroup2->SetItemIndex(2);   // 退款
+        statistics(1, QDate(2026, 8, 10), QDate(2026, 8, 11));
+        transactions_->spd_TB->click();
+        const Drawn drawn = ReadChart(*transactions_->Chart);
+        QCOMPARE(drawn.amounts, (QList<double>{0, -18.6}));
+        QCOMPARE(drawn.counts, (QList<double>{0, 1}));
+        const auto amountAxis = transactions_->Chart->Chart()->axes(Qt::Vertical).value(0);
+        QVERIFY(qobject_cast<QValueAxis *>(amountAxis)->min() <= -18.6);
+        tovan::testing::KeepScreenshot(*main_, QStringLiteral("pl5-chart-refunds"));
     }
 
     void memberTotalsDrawTheirFigures() {
