@@ -27,16 +27,6 @@ constexpr int kLabelPadding = 6;
 // A bar of a short period stays a bar, not a wall.
 constexpr double kWidestBar = 48;
 
-QString StepWord(FigureStep step) {
-    switch (step) {
-    case FigureStep::Week: return QStringLiteral("每周");
-    case FigureStep::Month: return QStringLiteral("每月");
-    case FigureStep::Year: return QStringLiteral("每年");
-    case FigureStep::Day: break;
-    }
-    return QStringLiteral("每日");
-}
-
 QFont SizedFont(int pixels, bool bold = false) {
     QFont font = QApplication::font();
     font.setPixelSize(pixels);
@@ -47,8 +37,7 @@ QFont SizedFont(int pixels, bool bold = false) {
 // The axes carry no titles: the legend names each series, and each axis's labels take its
 // series' colour, so a month of bars keeps the width for itself. A count axis of a few
 // transactions has a tick per whole number, never halves; amounts of ten yuan and more go
-// without decimals.
-// Refunds make negative amounts: the axis then reaches below zero.
+// without decimals. Refunds make negative amounts: the axis then reaches below zero.
 QValueAxis *ValueAxis(const QColor &color, double low, double top, bool whole) {
     auto *axis = new QValueAxis;
     axis->setLabelsFont(SizedFont(12));
@@ -147,7 +136,7 @@ void StatisticsChart::Show(StatisticsFigures figures) {
     }
     chart_->setTitle(QStringLiteral("%1 至 %2 %3")
                          .arg(figures_.first.toString(Qt::ISODate), figures_.last.toString(Qt::ISODate),
-                              StepWord(figures_.step)));
+                              StepName(figures_.step)));
     chart_->legend()->show();
 
     QStringList labels;

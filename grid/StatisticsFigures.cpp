@@ -54,16 +54,6 @@ QString Label(FigureStep step, const QDate &first) {
     return first.toString(QStringLiteral("MM-dd"));
 }
 
-QString StepName(FigureStep step) {
-    switch (step) {
-    case FigureStep::Week: return QStringLiteral("按周");
-    case FigureStep::Month: return QStringLiteral("按月");
-    case FigureStep::Year: return QStringLiteral("按年");
-    case FigureStep::Day: break;
-    }
-    return QStringLiteral("按日");
-}
-
 // An amount that is no number counts as nothing: the grid shows it as it came.
 std::int64_t AmountFen(std::string_view text) {
     try {
@@ -78,6 +68,8 @@ std::int64_t Count(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
+
+QString YuanText(std::int64_t fen) { return QString::fromStdString(ShortestYuan(fen)); }
 
 }  // namespace
 
@@ -142,7 +134,15 @@ StatisticsFigures ReadStatisticsFigures(const GridCellStore &cells, const Statis
     return figures;
 }
 
-QString YuanText(std::int64_t fen) { return QString::fromStdString(ShortestYuan(fen)); }
+QString StepName(FigureStep step) {
+    switch (step) {
+    case FigureStep::Week: return QStringLiteral("按周");
+    case FigureStep::Month: return QStringLiteral("按月");
+    case FigureStep::Year: return QStringLiteral("按年");
+    case FigureStep::Day: break;
+    }
+    return QStringLiteral("按日");
+}
 
 QString FiguresDescription(const StatisticsFigures &figures) {
     if (figures.Empty()) return QStringLiteral("统计图表：没有统计数据");

@@ -59,8 +59,8 @@ QDate RowDay(std::string_view text);
 StatisticsFigures ReadStatisticsFigures(const GridCellStore &cells, const StatisticsColumns &columns, QDate first,
                                         QDate last);
 
-// Fen as yuan in the shortest form ("12.3", "0").
-QString YuanText(std::int64_t fen);
+// How the bars are grouped, as the chart's title and description say it: "按日", "按周", …
+QString StepName(FigureStep step);
 
 // The text alternative of the chart: the period, the step and every bar's figures.
 QString FiguresDescription(const StatisticsFigures &figures);
