@@ -58,8 +58,13 @@ public:
     // A blocking request on the frame's exchange under the request progress, which gives up after
     // `timeoutTicks` seconds.
     virtual bool BlockingRequest(BlockingCall call, int timeoutTicks = kDefaultRequestTimeout) = 0;
+    // What turns a request on the frame's exchange away: any request of the window under way (a
+    // payment), or only another one on the frame's exchange (the password change, which leaves the
+    // background requests on their own clients undisturbed).
+    enum class BusyScope { Window, FrameExchange };
     // A blocking request on the frame's exchange under the payment progress with `caption`.
-    virtual bool PaymentRequest(const QString &caption, const BlockingCall &call) = 0;
+    virtual bool PaymentRequest(const QString &caption, const BlockingCall &call,
+                                BusyScope scope = BusyScope::Window) = 0;
     // The frame's own exchange: the one the time-outs and the cancel button drop.
     virtual BlockingExchange &Exchange() = 0;
 

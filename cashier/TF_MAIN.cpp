@@ -80,7 +80,7 @@ TF_MAIN::TF_MAIN(ProgramFolder folder, Hooks hooks, QWidget *parent)
     TimGetFrom->start();
 
     // The first bytes of any reply on the window's own client end both time-outs.
-    connect(exchange_.get(), &BlockingExchange::workBegin, this, &TF_MAIN::ResetProgress);
+    connect(exchange_.get(), &BlockingExchange::workBegin, this, &TF_MAIN::endFrameWait);
 
     Img_syt2->show();
 }
@@ -186,8 +186,10 @@ void TF_MAIN::SetStaysOnTop(bool onTop) {
 
 bool TF_MAIN::Busy() const { return requestProgress_.Running() || paymentProgress_.Running(); }
 
-bool TF_MAIN::BusyGuard() {
-    if (!Busy()) return false;
+bool TF_MAIN::BusyGuard() { return refusedAsBusy(Busy()); }
+
+bool TF_MAIN::refusedAsBusy(bool busy) {
+    if (!busy) return false;
     ShowMessageBox(kBusyNoticeText, 1, kBusyNoticeSeconds, this);
     return true;
 }
@@ -198,7 +200,13 @@ void TF_MAIN::StartRequestProgress(int timeoutTicks) {
     requestProgress_.SetTimeout(timeoutTicks);
     requestProgress_.Start();
     ++requestWaits_;
+    requestOnWorker_ = false;
     Timget->start();
+}
+
+void TF_MAIN::startWorkerProgress(int timeoutTicks) {
+    StartRequestProgress(timeoutTicks);
+    requestOnWorker_ = true;
 }
 
 void TF_MAIN::StartPaymentProgress(const QString &caption) {
@@ -207,12 +215,27 @@ void TF_MAIN::StartPaymentProgress(const QString &caption) {
 }
 
 void TF_MAIN::ResetProgress() {
+    resetRequestProgress();
+    resetPaymentProgress();
+}
+
+void TF_MAIN::resetRequestProgress() {
     requestProgress_.Reset();
-    paymentProgress_.Reset();
     TransPanel1->hide();
     Timget->stop();
+}
+
+void TF_MAIN::resetPaymentProgress() {
+    paymentProgress_.Reset();
     timecnt->stop();
     showPaymentProgress(QString(), QString());
+}
+
+void TF_MAIN::endFrameWait() {
+    if (requestOnWorker_ && requestProgress_.Running())
+        resetPaymentProgress();
+    else
+        ResetProgress();
 }
 
 void TF_MAIN::SetPaymentProgressDisplay(PaymentProgressDisplay display) { paymentDisplay_ = std::move(display); }
@@ -234,6 +257,7 @@ RequestWindow TF_MAIN::requestWindow(int timeoutTicks) {
 RequestWindow TF_MAIN::paymentWindow(const QString &caption) {
     RequestWindow window = requestWindow(kDefaultRequestTimeout);
     window.startWait = [this, caption] { StartPaymentProgress(caption); };
+    window.stopWait = [this] { endFrameWait(); };
     return window;
 }
 
@@ -244,7 +268,9 @@ bool TF_MAIN::Request(WorkerCall call, int timeoutTicks) {
         request.limits.Outlast((timeoutTicks + 2) * 1000);
         return request;
     };
-    return StartWorker(requestWindow(timeoutTicks), this, std::move(call));
+    RequestWindow window = requestWindow(timeoutTicks);
+    window.startWait = [this, timeoutTicks] { startWorkerProgress(timeoutTicks); };
+    return StartWorker(window, this, std::move(call));
 }
 
 bool TF_MAIN::BackgroundRequest(const BackgroundParams &params, WorkerCall call, int timeoutTicks) {
@@ -265,7 +291,7 @@ bool TF_MAIN::BackgroundRequest(const BackgroundParams &params, WorkerCall call,
     const auto started = std::make_shared<unsigned>(0);
     RequestWindow window = requestWindow(timeoutTicks);
     window.startWait = [this, timeoutTicks, started, page] {
-        StartRequestProgress(timeoutTicks);
+        startWorkerProgress(timeoutTicks);
         *started = newestBackground_[page] = requestWaits_;
     };
     window.stopWait = [this, started] {
@@ -281,9 +307,13 @@ bool TF_MAIN::BlockingRequest(BlockingCall call, int timeoutTicks) {
     return SendBlocking(requestWindow(timeoutTicks), *exchange_, outlasting(std::move(call), (timeoutTicks + 2) * 1000));
 }
 
-bool TF_MAIN::PaymentRequest(const QString &caption, const BlockingCall &call) {
+bool TF_MAIN::PaymentRequest(const QString &caption, const BlockingCall &call, BusyScope scope) {
+    RequestWindow window = paymentWindow(caption);
+    if (scope == BusyScope::FrameExchange) {
+        window.busyGuard = [this] { return refusedAsBusy(paymentProgress_.Running() || exchange_->IsOpen()); };
+    }
     // The payment progress gives up first, with its reminder to check the order.
-    return SendBlocking(paymentWindow(caption), *exchange_, outlasting(call, kPaymentTimeoutMs));
+    return SendBlocking(window, *exchange_, outlasting(call, kPaymentTimeoutMs));
 }
 
 // --- navigation ---
@@ -373,8 +403,14 @@ void TF_MAIN::TimgetTimer() {
     TransPanel1->raise();
     const ProgressTick tick = requestProgress_.Tick();
     if (tick.timedOut) {
-        exchange_->Abort();
-        ResetProgress();
+        // A worker's request goes on on its own client; the frame's exchange is dropped only when
+        // the progress waited for it.
+        if (requestOnWorker_) {
+            resetRequestProgress();
+        } else {
+            exchange_->Abort();
+            ResetProgress();
+        }
         ShowMessageBox(kRequestTimedOut, 1, 0, this);
         return;
     }
@@ -385,7 +421,7 @@ void TF_MAIN::timecntTimer() {
     const ProgressTick tick = paymentProgress_.Tick();
     if (tick.timedOut) {
         exchange_->Abort();
-        ResetProgress();
+        endFrameWait();
         ShowMessageBox(kPaymentTimedOut, 1, 0, this);
         return;
     }

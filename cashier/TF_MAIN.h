@@ -51,7 +51,8 @@ public:
     const tovan::ListSelection &Selection() const override { return selection_; }
     void SetSelection(const tovan::ListSelection &selection) override { selection_ = selection; }
     bool BlockingRequest(tovan::BlockingCall call, int timeoutTicks = tovan::kDefaultRequestTimeout) override;
-    bool PaymentRequest(const QString &caption, const tovan::BlockingCall &call) override;
+    bool PaymentRequest(const QString &caption, const tovan::BlockingCall &call,
+                        BusyScope scope = BusyScope::Window) override;
     tovan::BlockingExchange &Exchange() override { return *exchange_; }
     tovan::PrintLayouts &Layouts() override { return *layouts_; }
     int Notify(const tovan::Notice &notice) override;
@@ -114,6 +115,13 @@ private:
     tovan::RequestWindow requestWindow(int timeoutTicks);
     tovan::RequestWindow paymentWindow(const QString &caption);
     void showPaymentProgress(const QString &caption, const QString &seconds);
+    // The busy notice when `busy`; true then.
+    bool refusedAsBusy(bool busy);
+    void startWorkerProgress(int timeoutTicks);
+    void resetRequestProgress();
+    void resetPaymentProgress();
+    // The frame's exchange has its reply or gave up: its progress ends; a worker's does not.
+    void endFrameWait();
 
     tovan::ProgramFolder folder_;
     // Set while the window is shown again after a change of its flags (which hides it): no new login.
@@ -123,6 +131,7 @@ private:
     std::unique_ptr<tovan::PrintLayouts> layouts_;
     tovan::RequestProgress requestProgress_;
     unsigned requestWaits_ = 0;   // request progresses started, to tell a wait from the ones before
+    bool requestOnWorker_ = false;   // the request progress waits for a worker, not the frame's exchange
     // The wait of the newest background request of each page: an older one's late reply is dropped.
     std::map<QString, unsigned> newestBackground_;
     QString lastListOrderType_;

@@ -46,16 +46,17 @@ void PasswordPage::PageEnter() {
 }
 
 void PasswordPage::BitBtn1Click() {
+    // What the page can tell by itself comes before any busy notice.
+    if (const auto refusal = PasswordChangeRefusal(e_newpass->text(), e_passok->text())) {
+        host_.Notify(*refusal);
+        return;
+    }
     if (changing_) {
         host_.Notify({kBusyNoticeText, 1, kBusyNoticeSeconds});
         return;
     }
     BlockingCall call;
     call.prepare = [this]() -> std::optional<ExchangeRequest> {
-        if (const auto refusal = PasswordChangeRefusal(e_newpass->text(), e_passok->text())) {
-            host_.Notify(*refusal);
-            return std::nullopt;
-        }
         changing_ = true;
         return PasswordChangeRequest(Settings(), Session(), e_oldpass->text(), e_newpass->text());
     };
@@ -73,7 +74,9 @@ void PasswordPage::BitBtn1Click() {
         changing_ = false;
         host_.Notify(BlockingFailureNotice(error));
     };
-    host_.PaymentRequest(kPasswordChangeCaption, call);
+    // The background requests have clients of their own: one under way neither turns the change
+    // away nor is stopped by it.
+    host_.PaymentRequest(kPasswordChangeCaption, call, MainContext::BusyScope::FrameExchange);
 }
 
 }  // namespace tovan

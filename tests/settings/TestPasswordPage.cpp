@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "cashier/BackgroundRequest.h"
 #include "cashier/MainProgress.h"
 #include "request/RequestCatalogue.h"
 #include "request/exchange/Exchange.h"
@@ -123,6 +124,42 @@ private slots:
         QCOMPARE(fields(), (QStringList{QStringLiteral("123456"), QStringLiteral("654321"), QStringLiteral("654322")}));
         QVERIFY(!main->Busy());
         QVERIFY(logsIn("123456"));
+    }
+
+    // A background request under way (its answer delayed) neither comes before the page's own
+    // check nor turns the change away, and the change leaves it running: its progress and its
+    // answer are its own.
+    void aBackgroundRequestUnderWayNeitherBlocksNorIsStopped() {
+        fixture.Service().AddFault({"/Zfmod/zfmod/payjbnew.php", Fault::Kind::Delay, 1, 1500});
+        QStringList handled;
+        WorkerCall background;
+        background.replied = [&handled](int kind, const QString &) { handled << QString::number(kind); };
+        BackgroundParams figures;
+        figures.kind = kHandoverFigures;
+        QVERIFY(main->BackgroundRequest(figures, background));
+        QVERIFY(main->Busy());
+
+        enter(QStringLiteral("123456"), QStringLiteral("654321"), QStringLiteral("654322"));
+        page->BitBtn1->click();
+        QCOMPARE(fixture.Texts(), QStringList{kPasswordMismatch});
+        QCOMPARE(changeRequests(), 0);
+
+        fixture.messages.clear();
+        enter(QStringLiteral("123456"), QStringLiteral("6543"), QStringLiteral("6543"));
+        page->BitBtn1->click();
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("密码修改成功！")});
+        QCOMPARE(changeRequests(), 1);
+        QVERIFY(main->Busy());
+        QVERIFY(main->Timget->isActive());
+        QVERIFY(handled.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(handled, QStringList{QStringLiteral("7")}, 20000);
+        QVERIFY(!main->Busy());
+        QVERIFY(logsIn("6543"));
+        // Back to the seeded password for the other tests.
+        fixture.Reset();
+        enter(QStringLiteral("6543"), QStringLiteral("123456"), QStringLiteral("123456"));
+        page->BitBtn1->click();
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("密码修改成功！")});
     }
 
     void failuresKeepTheFields_data() {
