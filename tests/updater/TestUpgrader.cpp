@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "counterpart/Counterpart.h"
+#include "request/exchange/HttpSettings.h"
 #include "updater/PackageInstaller.h"
 #include "updater/SizeText.h"
 #include "updater/TForm1.h"
@@ -431,6 +432,46 @@ private slots:
         QVERIFY(!installed());
         QCOMPARE(readFile("restarted.sh"), readFile("restarted.sh.old"));
         QVERIFY(!QFile::exists(path("restart-args.txt")));
+    }
+
+    // The signature travels as the package does: a transport failure asks to retry both, an
+    // answer that is no signature refuses the package.
+    void signatureFaultsAreRetriedOrRefused_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("reset before the reply") << int(Fault::Kind::ResetBeforeBody) << kRetry;
+        QTest::newRow("reset during the reply") << int(Fault::Kind::ResetDuringBody) << kRetry;
+        QTest::newRow("time-out") << int(Fault::Kind::Delay) << kRetry;
+        QTest::newRow("HTTP 500") << int(Fault::Kind::HttpStatus) << kRetry;
+        QTest::newRow("garbage") << int(Fault::Kind::Garbage) << kSignatureInvalid;
+        QTest::newRow("empty reply") << int(Fault::Kind::EmptyBody) << kSignatureInvalid;
+        QTest::newRow("byte-order mark before it") << int(Fault::Kind::Bom) << kSignatureInvalid;
+    }
+    void signatureFaultsAreRetriedOrRefused() {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        Fault onSignature = MakeFault("/update/package.php.minisig", Fault::Kind(fault), 1);
+        onSignature.delayMs = 1500;
+        counterpart->AddFault(onSignature);
+        tovan::SetTransportTimeoutMs(500);
+        answers = {true};
+
+        UpgraderStart start(folder->path());
+        const StartEnd end = start.Run();
+        tovan::SetTransportTimeoutMs(tovan::kDefaultTransportTimeoutMs);
+
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, message);
+        if (message == kRetry) {
+            QCOMPARE(end, StartEnd::Done);
+            QCOMPARE(packageRequests(), 2);
+            QCOMPARE(readFile("installed.pkg"), package);
+            QTRY_COMPARE_WITH_TIMEOUT(restartRecord(), expectedRestart(), 20000);
+        } else {
+            QCOMPARE(end, StartEnd::ManualWindow);
+            QVERIFY(!installed());
+            QVERIFY(!QFile::exists(path("update.pkg")));
+        }
     }
 
     // A till whose programs belong to root: the verified package and its signature go to the
