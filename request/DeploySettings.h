@@ -1,6 +1,7 @@
 #pragma once
-// deploy.ini: keys, link tables, hosts, passwords and the service phone, shared by the
-// terminal, zfmod (as zfmod.ini) and the counterpart. Never shown, logged or rewritten.
+// deploy.ini: keys, link tables, hosts, passwords, the service phone and the update publisher's
+// key, shared by the terminal, zfmod (as zfmod.ini) and the counterpart. Never shown, logged or
+// rewritten.
 #include <stdexcept>
 #include <string>
 

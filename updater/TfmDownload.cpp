@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "updater/SizeText.h"
+#include "updater/UpgraderIni.h"
 #include "updater/UpgraderMessages.h"
 
 using namespace tovan::updater;
@@ -141,6 +142,8 @@ void TfmDownload::InstallerTick() {
     installerTimer_->stop();
     // The kiosk session starts the installed terminal again once the Upgrader has ended.
     result_ = installer == InstallerResult::Installed;
+    if (result_)
+        StoreInstalledVersion(plan_.install.programFolder.toStdString(), plan_.job.announcedVersion);
     if (installer == InstallerResult::Refused)
         ShowUpgraderNotice(this, kInstallerRefusedText);
     else if (!result_)

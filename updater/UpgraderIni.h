@@ -25,4 +25,12 @@ UpgraderIni ParseUpgraderIni(const std::string &text);
 // nothing when the file is not there or cannot be read.
 std::optional<UpgraderIni> LoadUpgraderIni(const std::string &programFolder);
 
+// The text with line 4's value set to `version`: its label, its line end and every other line
+// stay as they are; a short text gets empty lines up to it.
+std::string WithInstalledVersion(const std::string &text, const std::string &version);
+
+// Records in Upgrader.ini the version that a root-side installer has installed (nobody else
+// rewrites the file on a packaged till); the file is replaced whole. False when it can't be.
+bool StoreInstalledVersion(const std::string &programFolder, const std::string &version);
+
 }  // namespace tovan::updater

@@ -131,6 +131,13 @@ TEST(UpgraderIniTest, LoadsGbkFileMatchedCaseInsensitively) {
     EXPECT_EQ(ini->versionUrl, "http://h/v");
 }
 
+TEST(UpgraderIniTest, InstalledVersionReplacesLineFourOnly) {
+    EXPECT_EQ(WithInstalledVersion("a=u\r\nb=p\r\nc=s\r\nver=1.10\r\ne=v\r\n", "2.0"), "a=u\r\nb=p\r\nc=s\r\nver=2.0\r\ne=v\r\n");
+    EXPECT_EQ(WithInstalledVersion("a=u\nb=p\nc=s\nno label", "2.0"), "a=u\nb=p\nc=s\nVersion=2.0");
+    EXPECT_EQ(WithInstalledVersion("a=u\n", "2.0"), "a=u\n\n\nVersion=2.0\n");
+    EXPECT_EQ(ParseUpgraderIni(WithInstalledVersion("a=u\nb=p\nc=s\nd=1=2\ne=v\n", "1.00.28")).version, "1.00.28");
+}
+
 TEST(UpgraderIniTest, MissingFileGivesNothing) {
     QTemporaryDir folder;
     EXPECT_FALSE(LoadUpgraderIni(folder.path().toStdString()).has_value());

@@ -519,6 +519,9 @@ private slots:
         QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty())
             QCOMPARE(messages[0].text, message);
+        // What the installer installed is the installed version from now on.
+        QCOMPARE(QString::fromUtf8(readFile("Upgrader.ini")).split("\r\n").value(3),
+                 message.isEmpty() ? QStringLiteral("Version=2.0") : QStringLiteral("Version=1.10"));
     }
 
     void anEarlierInstallersWordIsNotTaken() {
