@@ -19,6 +19,7 @@
 
 #include "counterpart/Counterpart.h"
 #include "request/exchange/HttpSettings.h"
+#include "tests/support/Screenshots.h"
 #include "updater/PackageInstaller.h"
 #include "updater/SizeText.h"
 #include "updater/TForm1.h"
@@ -501,8 +502,10 @@ private slots:
             spooledSignature = readFile("update-spool/tovan.deb.minisig");
             writeFile("update-result/result", installerSays.toUtf8() + "\n");
             for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *window = qobject_cast<TfmDownload *>(widget))
+                if (auto *window = qobject_cast<TfmDownload *>(widget)) {
+                    tovan::testing::KeepScreenshot(*window, QStringLiteral("upgrader-installing"));
                     window->InstallerTick();
+                }
         });
         installer.start(20);
 
