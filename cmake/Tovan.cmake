@@ -237,6 +237,10 @@ function(_tovan_add_test kind name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  # Tests that print through CUPS count and find jobs on the shared PDF queues: one at a time.
+  if("cups" IN_LIST labels)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK cups_pdf_output)
+  endif()
 endfunction()
 
 function(tovan_add_gtest name)
