@@ -346,7 +346,11 @@ void TF_MAIN::spd_xgMMClick() {
 
 void TF_MAIN::SPD_HYClick() { ShowPage(QStringLiteral("pl2")); }
 
-void TF_MAIN::SPD_FPDDClick() { ShowPage(QStringLiteral("Pan_FP")); }
+void TF_MAIN::SPD_FPDDClick() {
+    // The page's own busy guard may keep the page on show; the pictures follow the page.
+    ShowPage(QStringLiteral("Pan_FP"));
+    if (Pages->currentWidget() == Page(QStringLiteral("Pan_FP"))) resetBarPictures();
+}
 
 void TF_MAIN::spd_CXDLClick() {
     if (hooks_.openExitDialog) hooks_.openExitDialog();

@@ -187,6 +187,21 @@ private slots:
         tovan::testing::KeepScreenshot(*main_, QStringLiteral("invoice-page"));
     }
 
+    // Entering the page resets the navigation bar's pictures; a busy window keeps the page on show.
+    void enteringThePageResetsTheBarPictures() {
+        main_->spd_xgMMClick();
+        main_->StartRequestProgress();
+        main_->SPD_FPDDClick();
+        QCOMPARE(fixture.Texts(), QStringList{kBusyNoticeText});
+        QVERIFY(main_->Pages->currentWidget() != page_);
+        main_->ResetProgress();
+        main_->spd_xgMMClick();
+        QVERIFY(!main_->IMG_QT2->isHidden());
+        main_->SPD_FPDDClick();
+        QCOMPARE(main_->Pages->currentWidget(), page_);
+        for (QLabel *picture : {main_->Img_syt2, main_->Img_TJ2, main_->IMG_QT2}) QVERIFY(picture->isHidden());
+    }
+
     void listAndSearchFillTheGridsWithTheStateTexts() {
         const QDate d = day(3);
         record(QStringLiteral("T3LIST00001"), QStringLiteral("3"), d, 3200, QStringLiteral("现金收款"));

@@ -248,6 +248,23 @@ private slots:
         QVERIFY(bitmapsLeft().isEmpty());
     }
 
+    // The service has registered the order, but the ticket did not print: the error stays on screen
+    // until dismissed and the dialog stays open to print again; nothing looks like success.
+    void aPrintErrorAfterTheRegistrationIsShownAndKept() {
+        invoicing();
+        open();
+        main_->Layouts().SetOutput([](Report &, const QString &) { return QStringLiteral("打印机脱机"); });
+        TF_QRKP &dialog = confirm(QStringLiteral("W9"), QStringLiteral("9"));
+        dialog.SpeedButton1->click();
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("PRINT:打印机脱机")});
+        QCOMPARE(fixture.messages[0].seconds, 0);
+        QCOMPARE(registrations(), 1);
+        QCOMPARE(stored(QStringLiteral("W9"), "amount_fen"), QStringLiteral("900"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.SpeedButton1->isEnabled());
+        QVERIFY(bitmapsLeft().isEmpty());
+    }
+
     void aTransportFailureLeavesNoTicket() {
         invoicing();
         open();
