@@ -1,7 +1,5 @@
 #include "settings/SettingsForm.h"
 
-#include <algorithm>
-
 #include "platform/DeployPassword.h"
 #include "session/LocalFiles.h"
 
@@ -13,26 +11,26 @@ MaintenanceAnswer JudgeMaintenanceAnswer(const QString &maintenanceHash, const Q
     return platform::VerifyDeployPassword(maintenanceHash, answer) ? MaintenanceAnswer::Open : MaintenanceAnswer::Wrong;
 }
 
-int ChoicePosition(const QString &setting, int items, int offset) {
+int ChoicePosition(const QString &setting, int offset) {
     const auto number = WholeNumber(setting);
-    if (!number)
-        return 0;
-    return std::clamp(*number - offset, 0, items - 1);
+    return number ? *number - offset : 0;
 }
+
+int ChosenPosition(int itemIndex, int shownPosition) { return itemIndex >= 0 ? itemIndex : shownPosition; }
 
 SettingsPageValues ShownSettings(const AppSettings &s, const ProgramFolder &folder) {
     SettingsPageValues v;
     v.Station = s.Station;
-    v.DisplayModeIndex = ChoicePosition(s.DisplayMode, 2, 1);
-    v.PrintFormatIndex = ChoicePosition(s.PrintFormat, 2);
+    v.DisplayModeIndex = ChoicePosition(s.DisplayMode, 1);
+    v.PrintFormatIndex = ChoicePosition(s.PrintFormat);
     v.PrinterName = s.PrinterName;
-    v.ShiftModeIndex = ChoicePosition(s.ShiftMode, 2);
+    v.ShiftModeIndex = ChoicePosition(s.ShiftMode);
     v.RefundCopies = s.RefundCopies;
     v.SuccessPopupSeconds = s.SuccessPopupSeconds;
     v.InvoiceQrMode = s.InvoiceQrMode;
     v.InvoiceQrDays = s.InvoiceQrDays;
     v.InvoiceTip = s.InvoiceTip;
-    v.ShowInvoiceRemarkIndex = ChoicePosition(s.ShowInvoiceRemark, 2);
+    v.ShowInvoiceRemarkIndex = ChoicePosition(s.ShowInvoiceRemark);
     v.DefaultInvoiceRemark = s.DefaultInvoiceRemark;
     v.PartnerStoreNo = s.PartnerStoreNo;
     v.InvoicePassword = s.InvoicePassword;

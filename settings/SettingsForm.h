@@ -17,10 +17,14 @@ enum class MaintenanceAnswer { Open, Wrong, Cancelled };
 // deployment's Argon2id hash.
 MaintenanceAnswer JudgeMaintenanceAnswer(const QString &maintenanceHash, const QString &answer);
 
-// The item a choice of `items` shows for a setting: the setting as a whole number less `offset`.
-// A setting that is not a whole number shows the first item; a number outside the choice shows
-// the nearest item, so saving never writes a position the choice does not have.
-int ChoicePosition(const QString &setting, int items, int offset = 0);
+// The position a choice shows for a setting: the setting as a whole number less `offset`; a
+// setting that is not a whole number shows the first item. A number outside the choice is kept
+// as it is: the choice shows none of its items, and saving writes the number back unless the
+// user picks an item.
+int ChoicePosition(const QString &setting, int offset = 0);
+
+// What saving takes from a choice: the item picked, or the position shown when none is.
+int ChosenPosition(int itemIndex, int shownPosition);
 
 // Every field of the page as the settings hold them: the texts as they are (PrinterName and
 // PrintFormat already carry the PRINTNAME.kvx and PRINT58.kvx overrides), the choices as

@@ -87,6 +87,7 @@ bool SettingsPage::PageOpen() {
 }
 
 void SettingsPage::fill(const SettingsPageValues &v) {
+    shown_ = v;
     Radio2->SetItemIndex(v.PrintFormatIndex);
     Radio1->SetItemIndex(v.DisplayModeIndex);
     RadioGroup3->SetItemIndex(v.ShiftModeIndex);
@@ -110,16 +111,16 @@ void SettingsPage::fill(const SettingsPageValues &v) {
 SettingsPageValues SettingsPage::Values() const {
     SettingsPageValues v;
     v.Station = EdT_STATION->text();
-    v.DisplayModeIndex = Radio1->ItemIndex();
-    v.PrintFormatIndex = Radio2->ItemIndex();
+    v.DisplayModeIndex = ChosenPosition(Radio1->ItemIndex(), shown_.DisplayModeIndex);
+    v.PrintFormatIndex = ChosenPosition(Radio2->ItemIndex(), shown_.PrintFormatIndex);
     v.PrinterName = EdT_PRINT->currentText();
-    v.ShiftModeIndex = RadioGroup3->ItemIndex();
+    v.ShiftModeIndex = ChosenPosition(RadioGroup3->ItemIndex(), shown_.ShiftModeIndex);
     v.RefundCopies = EdT_TKCNT->text();
     v.SuccessPopupSeconds = EdT_TKSJ->text();
     v.InvoiceQrMode = EdT_FPEWM->text();
     v.InvoiceQrDays = EdT_FPTT->text();
     v.InvoiceTip = EdT_FPTEXT->text();
-    v.ShowInvoiceRemarkIndex = RadioGroup4->ItemIndex();
+    v.ShowInvoiceRemarkIndex = ChosenPosition(RadioGroup4->ItemIndex(), shown_.ShowInvoiceRemarkIndex);
     v.DefaultInvoiceRemark = EdT_FPBZ->text();
     v.PartnerStoreNo = EdT_DGJ->text();
     v.InvoicePassword = KPMM_TXT->text();

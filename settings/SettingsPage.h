@@ -40,6 +40,7 @@ private:
 
     MainContext &host_;
     QString program_;
+    SettingsPageValues shown_;   // as filled, for the choices the user leaves without an item
 };
 
 }  // namespace tovan

@@ -44,14 +44,22 @@ struct ChoiceCase {
     int position;
 };
 class ChoicePositions : public testing::TestWithParam<ChoiceCase> {};
+// A number outside the two items is kept as it stands, so saving writes it back unchanged.
 TEST_P(ChoicePositions, ShowTheSettingAsItsItem) {
-    EXPECT_EQ(ChoicePosition(GetParam().setting, 2, GetParam().offset), GetParam().position);
+    EXPECT_EQ(ChoicePosition(GetParam().setting, GetParam().offset), GetParam().position);
 }
 INSTANTIATE_TEST_SUITE_P(Table, ChoicePositions,
                          testing::Values(ChoiceCase{"0", 0, 0}, ChoiceCase{"1", 0, 1}, ChoiceCase{" 1 ", 0, 1},
-                                         ChoiceCase{"abc", 0, 0}, ChoiceCase{"", 0, 0}, ChoiceCase{"7", 0, 1},
-                                         ChoiceCase{"-3", 0, 0}, ChoiceCase{"1", 1, 0}, ChoiceCase{"2", 1, 1},
-                                         ChoiceCase{"x", 1, 0}));
+                                         ChoiceCase{"abc", 0, 0}, ChoiceCase{"", 0, 0}, ChoiceCase{"7", 0, 7},
+                                         ChoiceCase{"2", 0, 2}, ChoiceCase{"-3", 0, -3}, ChoiceCase{"1", 1, 0},
+                                         ChoiceCase{"2", 1, 1}, ChoiceCase{"5", 1, 4}, ChoiceCase{"x", 1, 0}));
+
+TEST(ChosenPositions, AnItemPickedWinsOverTheShownPosition) {
+    EXPECT_EQ(ChosenPosition(1, 2), 1);
+    EXPECT_EQ(ChosenPosition(0, 2), 0);
+    EXPECT_EQ(ChosenPosition(-1, 2), 2);
+    EXPECT_EQ(ChosenPosition(-1, -3), -3);
+}
 
 TEST(ShownSettings, TakeTheRecordAndTheRefundPasswordFile) {
     QTemporaryDir dir;

@@ -207,6 +207,39 @@ private slots:
         QCOMPARE(restarted.DisplayMode, QStringLiteral("2"));   // the hidden choice, unchanged
     }
 
+    // A stored choice that is none of the items is shown as none of them and saved as stored,
+    // unless an item is picked.
+    void aChoiceOutsideTheItemsIsWrittenBackUnchanged_data() {
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<QString>("printFormat");
+        QTest::addColumn<QString>("shiftMode");
+        QTest::newRow("left as stored") << -1 << "2" << "7";
+        QTest::newRow("58 picked") << 1 << "1" << "7";
+    }
+    void aChoiceOutsideTheItemsIsWrittenBackUnchanged() {
+        QFETCH(int, picked);
+        QFETCH(QString, printFormat);
+        QFETCH(QString, shiftMode);
+        QStringList setup = TillFixture::DefaultSetup();
+        for (QString &line : setup) {
+            if (line.startsWith(QStringLiteral("打印格式="))) line = QStringLiteral("打印格式=2");
+            if (line.startsWith(QStringLiteral("交班模式="))) line = QStringLiteral("交班模式=7");
+        }
+        QVERIFY(WriteLines(QDir(fixture.FolderPath()).filePath(QStringLiteral("setup.ini")), setup));
+        QVERIFY(LoadSettings(Settings(), fixture.Folder()));
+        QCOMPARE(Settings().PrintFormat, QStringLiteral("2"));
+        openPage();
+        QCOMPARE(page->Radio2->ItemIndex(), -1);
+        QCOMPARE(page->RadioGroup3->ItemIndex(), -1);
+        if (picked >= 0) page->Radio2->SetItemIndex(picked);
+        page->Panel11->click();
+        AppSettings saved;
+        saved.Deploy = Settings().Deploy;
+        QVERIFY(LoadSettings(saved, fixture.Folder()));
+        QCOMPARE(saved.PrintFormat, printFormat);
+        QCOMPARE(saved.ShiftMode, shiftMode);
+    }
+
     void savingWithoutARefundPasswordRemovesItsFile() {
         storeSettingsWithOverrides();
         openPage();
