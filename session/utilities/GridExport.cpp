@@ -64,8 +64,9 @@ ExportOutcome ExportGrid(const TExtStringGrid &grid, QLabel *panel, const QStrin
 }
 
 QString WorkbookFileName(const QString &chosen) {
-    // Without an extension the file gets the one that matches its content: a workbook under
-    // an ".xls" name makes spreadsheet programs warn that it may be damaged.
+    // The file gets the extension that matches its content: a workbook under an ".xls" name
+    // makes spreadsheet programs warn that it may be damaged.
+    if (chosen.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) return chosen.chopped(4) + QStringLiteral(".xlsx");
     if (chosen.contains(QStringLiteral(".xls"), Qt::CaseInsensitive)) return chosen;
     return chosen + QStringLiteral(".xlsx");
 }

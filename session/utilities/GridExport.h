@@ -32,7 +32,8 @@ struct ExportPrompts {
     std::function<void(const QString &text, int closeSeconds)> notify;
 };
 
-// The chosen name, with ".xlsx" appended unless it holds ".xls" already.
+// The chosen name as a workbook's: ".xls" at its end becomes ".xlsx", and a name that holds no
+// ".xls" gets ".xlsx".
 QString WorkbookFileName(const QString &chosen);
 
 // The export procedure: save dialog with "报表", extension, replace question, hourglass

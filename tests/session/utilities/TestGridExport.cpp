@@ -103,7 +103,9 @@ private slots:
         QTest::addColumn<bool>("replace");
         QTest::addColumn<bool>("exported");
         QTest::newRow("no extension gets .xlsx") << "报表" << "报表.xlsx" << false << false << true;
-        QTest::newRow(".xls kept as chosen") << "list.xls" << "list.xls" << false << false << true;
+        QTest::newRow(".xls becomes .xlsx") << "list.xls" << "list.xlsx" << false << false << true;
+        QTest::newRow(".XLS becomes .xlsx") << "报表.XLS" << "报表.xlsx" << false << false << true;
+        QTest::newRow(".xls inside kept as chosen") << "list.xls.2026" << "list.xls.2026" << false << false << true;
         QTest::newRow(".XLSX kept as chosen") << "list.XLSX" << "list.XLSX" << false << false << true;
         QTest::newRow("existing file replaced on yes") << "old.xlsx" << "old.xlsx" << true << true << true;
         QTest::newRow("existing file kept on no") << "old.xlsx" << "old.xlsx" << true << false << false;
