@@ -6,15 +6,12 @@
 #include "members/MemberOperation.h"
 #include "members/MemberReplyJson.h"
 #include "request/Signing.h"
+#include "request/exchange/JsonBody.h"
 #include "request/exchange/PrepareReply.h"
 
 namespace tovan {
 
 namespace {
-
-QByteArray Dump(const nlohmann::ordered_json &body) {
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
 
 QString Text(const nlohmann::ordered_json &object, const char *name) {
     if (!object.is_object()) return {};
@@ -41,11 +38,7 @@ QString BenefitQueryToken(const QString &appid, const QString &exchangeKey) {
 }
 
 QByteArray BenefitQueryBody(const QString &appid, const QString &voucherCode, const QString &exchangeKey) {
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["sub_appid"] = appid.toStdString();
-    body["changeId"] = voucherCode.toStdString();
-    body["token"] = BenefitQueryToken(appid, exchangeKey).toStdString();
-    return Dump(body);
+    return Body({{"sub_appid", appid}, {"changeId", voucherCode}, {"token", BenefitQueryToken(appid, exchangeKey)}});
 }
 
 ExchangeRequest BenefitQueryRequest(const QString &vipCardBase, QByteArray body) {
@@ -53,14 +46,12 @@ ExchangeRequest BenefitQueryRequest(const QString &vipCardBase, QByteArray body)
 }
 
 QByteArray BenefitRedeemBody(const SessionInfo &session, const QString &voucherCode) {
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["appid"] = session.appid_wx.toStdString();
-    body["companyid"] = session.companyid.toStdString();
-    body["openid"] = voucherCode.toStdString();
-    body["username"] = (session.shopid + QLatin1Char(';') + session.LoginName).toStdString();
-    body["storename"] = session.shopname.toStdString();
-    body["method"] = "qyhx";
-    return Dump(body);
+    return Body({{"appid", session.appid_wx},
+                 {"companyid", session.companyid},
+                 {"openid", voucherCode},
+                 {"username", session.shopid + QLatin1Char(';') + session.LoginName},
+                 {"storename", session.shopname},
+                 {"method", QStringLiteral("qyhx")}});
 }
 
 BenefitQueryOutcome DecideBenefitQueryReply(const QString &text) {

@@ -2,17 +2,13 @@
 
 #include "members/MemberReplyJson.h"
 #include "members/Recharge.h"
+#include "request/exchange/JsonBody.h"
 #include "request/exchange/PrepareReply.h"
 
 namespace tovan {
 
 QByteArray InvoiceMarkBody(const SessionInfo &session, const QString &openid, const QString &mark) {
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["appid"] = session.appid_wx.toStdString();
-    body["openid"] = openid.toStdString();
-    body["fpstatus"] = mark.toStdString();
-    body["method"] = "fpzt";
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return Body({{"appid", session.appid_wx}, {"openid", openid}, {"fpstatus", mark}, {"method", QStringLiteral("fpzt")}});
 }
 
 QString InvoiceMarkSummary(const MemberRecord &member) {

@@ -2,23 +2,14 @@
 
 #include "members/MemberReplyJson.h"
 #include "request/JsonLimits.h"
+#include "request/exchange/JsonBody.h"
 #include "request/exchange/PrepareReply.h"
 
-#include <initializer_list>
 #include <utility>
 
 namespace tovan {
 
 namespace {
-
-using Field = std::pair<const char *, QString>;
-
-// Keys in the given order, every value a JSON string.
-QByteArray Body(std::initializer_list<Field> fields) {
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    for (const auto &[key, value] : fields) body[key] = value.toStdString();
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
 
 QString Number(std::int64_t value) { return QString::number(value); }
 
@@ -56,25 +47,23 @@ QByteArray ManualPointsBody(const SessionInfo &session, const QString &openid, c
 }
 
 QByteArray RechargeBody(const SessionInfo &session, const RechargeRequest &r, const QString &station) {
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    const auto put = [&body](const char *key, const QString &value) { body[key] = value.toStdString(); };
-    put("appid", session.appid_wx);
-    put("companyid", session.companyid);
-    put("openid", r.openid);
-    put("out_trade_no", r.orderNumber);
-    put("transaction_id", r.relatedNumber);
-    put("device_info", session.shopname);
-    put("total_fee", Number(r.rechargeFen));
-    put("gift_money", Number(r.giftFen));
-    put("phone", r.phone);
-    put("hyname", r.memberName);
-    put("fkfs", r.paymentType);
-    put("shop", r.store);
-    if (!station.isEmpty()) put("pos", station);
-    put("beizhu", session.LoginName + QStringLiteral(" 手工添加！"));
-    put("beiz", r.remark);
-    put("method", QStringLiteral("vipcz"));
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    std::vector<BodyField> fields = {{"appid", session.appid_wx},
+                                     {"companyid", session.companyid},
+                                     {"openid", r.openid},
+                                     {"out_trade_no", r.orderNumber},
+                                     {"transaction_id", r.relatedNumber},
+                                     {"device_info", session.shopname},
+                                     {"total_fee", Number(r.rechargeFen)},
+                                     {"gift_money", Number(r.giftFen)},
+                                     {"phone", r.phone},
+                                     {"hyname", r.memberName},
+                                     {"fkfs", r.paymentType},
+                                     {"shop", r.store}};
+    if (!station.isEmpty()) fields.emplace_back("pos", station);
+    fields.emplace_back("beizhu", session.LoginName + QStringLiteral(" 手工添加！"));
+    fields.emplace_back("beiz", r.remark);
+    fields.emplace_back("method", QStringLiteral("vipcz"));
+    return Body(fields);
 }
 
 QByteArray RechargeVoidBody(const SessionInfo &session, const QString &openid, const QString &orderNumber) {

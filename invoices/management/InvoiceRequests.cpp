@@ -5,12 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "request/JsonLimits.h"
+#include "request/exchange/JsonBody.h"
 
 namespace tovan::invoices {
 
 namespace {
-
-std::string s(const QString &text) { return text.toStdString(); }
 
 QString base(const QString &host) { return host.endsWith(QLatin1Char('/')) ? host.chopped(1) : host; }
 
@@ -35,11 +34,7 @@ SearchTerms ChooseSearchTerms(const QString &order, const QString &amount, bool 
 }
 
 QByteArray ActionBody(InvoiceDialog dialog, const QString &companyid, const QString &order, const QString &third) {
-    nlohmann::ordered_json body;
-    body["C"] = s(companyid);
-    body["B"] = s(order);
-    body[dialog == InvoiceDialog::Email ? "email" : "M"] = s(third);
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return Body({{"C", companyid}, {"B", order}, {dialog == InvoiceDialog::Email ? "email" : "M", third}});
 }
 
 QString ActionUrl(InvoiceDialog dialog, const QString &invoiceHost, const QString &invoicePage) {

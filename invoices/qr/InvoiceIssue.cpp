@@ -1,6 +1,7 @@
 #include "invoices/qr/InvoiceIssue.h"
 
 #include "request/Signing.h"
+#include "request/exchange/JsonBody.h"
 #include "request/exchange/PrepareReply.h"
 
 namespace tovan {
@@ -62,24 +63,16 @@ ExchangeRequest RegistrationRequest(RegistrationVariant variant, const QString &
         QString url = invoicePage;
         return url.replace(QStringLiteral("gotoFP.php"), QLatin1String(file));
     };
-    // The bodies are one line of JSON strings, written in member order.
-    const auto quoted = [](const QString &text) {
-        return QString::fromStdString(nlohmann::ordered_json(text.toStdString()).dump());
-    };
     switch (variant) {
     case RegistrationVariant::ServiceGet:
         return ExchangeRequest::Get(serviceBase + QStringLiteral("/zfmod/FPprint.php?rsg=") +
                                     QString::fromStdString(PercentEncode(rsg)));
     case RegistrationVariant::NewModePost:
-        return ExchangeRequest::Post(page("FPprintNew.php"),
-                                     (QStringLiteral("{\"rsg\":") + quoted(value) + QStringLiteral(",\"userid\":") +
-                                      quoted(operatorId) + QLatin1Char('}'))
-                                         .toUtf8());
+        return ExchangeRequest::Post(page("FPprintNew.php"), Body({{"rsg", value}, {"userid", operatorId}}));
     case RegistrationVariant::Post:
         break;
     }
-    return ExchangeRequest::Post(page("FPprint.php"),
-                                 (QStringLiteral("{\"rsg\":") + quoted(value) + QLatin1Char('}')).toUtf8());
+    return ExchangeRequest::Post(page("FPprint.php"), Body({{"rsg", value}}));
 }
 
 std::optional<Notice> RegistrationRefusal(const QString &reply, bool newMode) {

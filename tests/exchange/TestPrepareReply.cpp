@@ -1,4 +1,5 @@
 #include "request/exchange/Exchange.h"
+#include "request/exchange/JsonBody.h"
 #include "request/exchange/PrepareReply.h"
 #include "request/exchange/WaitDisplay.h"
 
@@ -74,4 +75,13 @@ TEST(WaitDisplay, DotsAdvanceEveryTickAndTheCounterEveryThird) {
     for (int tick = 0; tick < 7; ++tick)
         counter.Tick();
     EXPECT_EQ(counter.Count(), 7);
+}
+
+// The request bodies of every page: one line, members in order, every value a JSON string.
+TEST(JsonBody, OneLineOfStringsInTheGivenOrder) {
+    EXPECT_EQ(Body({{"rsg", QStringLiteral("a\"b\\c")}, {"userid", QStringLiteral("1001~前台1号")}}).toStdString(),
+              R"({"rsg":"a\"b\\c","userid":"1001~前台1号"})");
+    EXPECT_EQ(Body({{"C", QStringLiteral("8888")}, {"B", QString()}, {"M", QStringLiteral("push")}}).toStdString(),
+              R"({"C":"8888","B":"","M":"push"})");
+    EXPECT_EQ(Body({}).toStdString(), "{}");
 }
