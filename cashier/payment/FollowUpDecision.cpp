@@ -99,6 +99,10 @@ FollowUpDecision alipayFollowUp(const QString &reply) {
 
 }  // namespace
 
+QString FollowUpNotDoneText(JournalKind kind, const QString &number) {
+    return JournalKindName(kind) + QLatin1Char(' ') + number + QStringLiteral(" 未成功，可以重新操作");
+}
+
 QString FollowUpStartedText(const QString &billNumber) {
     return QStringLiteral("订单 ") + billNumber + QStringLiteral(" 状态未知，正在自动查询");
 }

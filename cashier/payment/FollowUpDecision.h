@@ -7,6 +7,10 @@
 #include "cashier/payment/PaymentJournal.h"
 #include "cashier/payment/PaymentRules.h"
 #include "cashier/printing/ReceiptValues.h"
+#include "request/exchange/Exchange.h"
+
+#include <functional>
+#include <optional>
 
 namespace tovan {
 
@@ -42,6 +46,31 @@ struct FollowUpDecision {
 // One order query of the way ("wxorderquery", "aliquery"). Unreadable replies and transport
 // failures keep asking; only the service's own word ends the follow-up.
 FollowUpDecision DecideFollowUp(PaymentWay way, const QString &reply);
+
+// A record still not found this long after it started is not done: by then the request's own
+// limits (180 s at most on the wire) have long ended it.
+inline constexpr int kNotDoneAfterSeconds = 300;
+
+QString FollowUpNotDoneText(JournalKind kind, const QString &number);
+
+// What a finder learnt about one open record from its lookup's reply.
+struct FinderAnswer {
+    enum class Outcome { KeepAsking, Found, NotFound };
+    Outcome outcome = Outcome::KeepAsking;
+    QString note;    // for the journal: the service's number or state
+};
+
+// How the open records of one kind are looked up and what is done when one is found.
+struct FollowUpFinder {
+    // The lookup request (the order query, the day's list, …); nothing: asked again later.
+    std::function<std::optional<ExchangeRequest>(const JournalEntry &)> lookup;
+    // What the lookup's reply (as text) says about the record.
+    std::function<FinderAnswer(const JournalEntry &, const QString &reply)> judge;
+    // Found done (the journal says Done already): the window's success path, its receipt printed
+    // as a reprint "(补单)", given the lookup's reply.
+    std::function<void(const JournalEntry &, const QString &reply)> found;
+    int notDoneAfterSeconds = kNotDoneAfterSeconds;
+};
 
 enum class FollowUpClose { Closed, Paid, NoSuchOrder, KeepAsking };
 

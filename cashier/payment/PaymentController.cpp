@@ -8,6 +8,8 @@
 #include "cashier/payment/UnreadableReplyLog.h"
 #include "cashier/printing/ReportPrinter.h"
 #include "cashier/payment/FollowUpDecision.h"
+#include "cashier/payment/JournalGate.h"
+#include "cashier/payment/PaymentTypeFollowUp.h"
 #include "request/Money.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
@@ -55,6 +57,12 @@ PaymentController::PaymentController(PaymentControls controls, MainContext &host
         connect(button, &QToolButton::clicked, this, &PaymentController::spd_fkfs1Click);
     }
     showCoupons();
+    followUp_->SetFinder(JournalKind::PaymentType,
+                         {[](const JournalEntry &e) {
+                              return std::optional<ExchangeRequest>(PaymentTypeLookup(e, Settings(), Session()));
+                          },
+                          &JudgePaymentTypeList,
+                          [this](const JournalEntry &e, const QString &reply) { foundPaymentType(e, reply); }});
     // Once the cashier page is up, the message dialog is built, so the first payment's notice
     // does not wait for it.
     QTimer::singleShot(0, this, [] { PrepareMessageBox(); });
@@ -169,7 +177,7 @@ std::optional<ExchangeRequest> PaymentController::prepareCodePayment(PaymentWay 
     way = request.way;
     if (way == PaymentWay::WeChat || way == PaymentWay::Alipay) {
         // A payment the journal cannot hold is one nobody could follow up: it is not sent.
-        if (!recordPayment(request, amount)) return std::nullopt;
+        if (!recordPayment(request, amount, code)) return std::nullopt;
         journalBill = request.billNumber;
     }
     return request.request;
@@ -213,24 +221,15 @@ void PaymentController::btn_closeClick() {
     if (!journalBill.isEmpty()) learnt(journalBill, state, note);
 }
 
-bool PaymentController::journalReady() {
-    if (journal_.IsOpen() || journal_.Open(host_.Folder().Path())) return true;
-    message(kJournalUnavailableText + journal_.Error());
-    return false;
-}
-
-bool PaymentController::recordPayment(const PaymentRequest &request, const QString &amount) {
-    if (!journalReady()) return false;
+bool PaymentController::recordPayment(const PaymentRequest &request, const QString &amount, const QString &code) {
     JournalEntry entry;
     entry.billNumber = request.billNumber;
     entry.way = request.way;
     entry.fen = YuanToFen(amount.toStdString());
     entry.started = QDateTime::currentDateTime();
     entry.cashier = Session().LoginName;
-    if (journal_.Record(entry)) return true;
-    message(kJournalUnavailableText + journal_.Error());
-    journal_.Close();
-    return false;
+    entry.subject = code;
+    return RecordBeforeSending(journal_, host_.Folder().Path(), entry, &host_.Window());
 }
 
 void PaymentController::learnt(const QString &billNumber, JournalState state, const QString &note) {
@@ -290,20 +289,24 @@ void PaymentController::spd_fkfs1Click() {
 }
 
 void PaymentController::payByType(const QString &methodId, bool points) {
+    JournalEntry record;
+    bool sent = false;
+    JournalState state = JournalState::Unknown;
+    QString note;
     BlockingCall call;
-    call.prepare = [this, &methodId, points]() -> std::optional<ExchangeRequest> {
+    call.prepare = [this, &methodId, points, &record, &sent]() -> std::optional<ExchangeRequest> {
         const QString amount = c_.Edit1->text().trimmed();
         if (amountRefused(amount)) return std::nullopt;
         const AppSettings &settings = Settings();
         const SessionInfo &session = Session();
         const QString orderNumber = NextOrderNumber(settings.Deploy.links);
         PaymentRequest request;
+        QString remark;
         try {
             if (points) {
-                const QString remark = PointsRemarkDialog().Remark(amount);
+                remark = PointsRemarkDialog().Remark(amount);
                 if (remark.isEmpty()) return std::nullopt;
                 request = BuildPointsPayment(amount, remark, orderNumber, session, settings, RequestSigning(settings));
-                if (!printPointsSlip(request.billNumber, amount, remark)) return std::nullopt;
             } else {
                 request = BuildPaymentTypePayment(amount, methodId, orderNumber, session, settings,
                                                   RequestSigning(settings));
@@ -313,16 +316,33 @@ void PaymentController::payByType(const QString &methodId, bool points) {
             clearInputs();
             return std::nullopt;
         }
+        record.billNumber = request.billNumber;
+        record.kind = JournalKind::PaymentType;
+        record.fen = YuanToFen(amount.toStdString());
+        record.started = QDateTime::currentDateTime();
+        record.cashier = session.LoginName;
+        record.subject = PaymentTypeSubject(methodId, points);
+        record.detail = PaymentTypeDetail(points ? QStringLiteral("2") : methodId, points);
+        // Takings the journal cannot hold would count twice after a lost reply: they are not sent.
+        if (!RecordBeforeSending(journal_, host_.Folder().Path(), record, &host_.Window())) return std::nullopt;
+        if (points && !printPointsSlip(request.billNumber, amount, remark)) {
+            journal_.SetState(record.billNumber, JournalState::NotDone, QStringLiteral("no QR picture"));
+            return std::nullopt;
+        }
         host_.SetLastBillNumber(request.billNumber);
+        sent = true;
         return request.request;
     };
-    call.failed = [this](const QString &error) {
+    call.failed = [this, &note](const QString &error) {
+        note = error;
         // A request dropped by the payment time-out has been spoken of already.
         if (error != CanceledText()) message(error, ErrorNoticeSeconds);
         clearInputs();
     };
     // The answer to a points payment is not examined: the slip already carries the order.
-    call.replied = [this, &methodId, points](const QString &reply) {
+    call.replied = [this, &methodId, points, &state, &note](const QString &reply) {
+        state = StateAfterPaymentTypeReply(reply);
+        note = reply;
         if (!points) {
             if (reply.isEmpty())
                 message(kPaymentInterruptedText);
@@ -332,6 +352,13 @@ void PaymentController::payByType(const QString &methodId, bool points) {
         clearInputs();
     };
     host_.PaymentRequest(kPaymentCaption, call);
+    if (sent) RecordOutcome(journal_, record, state, note, &host_.Window());
+}
+
+void PaymentController::foundPaymentType(const JournalEntry &entry, const QString &listReply) {
+    const ReplyDecision d = FoundPaymentTypeDecision(entry, listReply);
+    message(QStringLiteral("收款成功，订单号:") + d.tradeNumber, kPaymentTypeNoticeSeconds);
+    if (!PaymentTypePoints(entry) && Session().printmod != QStringLiteral("0")) printReceipt(d.receipt);
 }
 
 TF_PAYWAIT *PaymentController::PayWait() const {

@@ -92,15 +92,16 @@ private:
     // `journalBill`: the journal's entry of the payment, when it has one.
     std::optional<ExchangeRequest> prepareCodePayment(PaymentWay &way, QString &journalBill);
     void payByType(const QString &methodId, bool points);
+    // A payment-type record the follow-up found in the day's list: its notice and its receipt as a reprint.
+    void foundPaymentType(const JournalEntry &entry, const QString &listReply);
     void showCoupons();
     void clearInputs();
     bool amountRefused(const QString &amount);
     void finishPaid(const ReplyDecision &decision);
     void printReceipt(const PaymentReceiptValues &values);
     void openPayWait(const QString &billNumber);
-    // Opens the journal when it is not; false (having said why) when it cannot be written.
-    bool journalReady();
-    bool recordPayment(const PaymentRequest &request, const QString &amount);
+    // False (having said why) when the journal cannot hold the payment; the customer's code is its subject.
+    bool recordPayment(const PaymentRequest &request, const QString &amount, const QString &code);
     // The payment's outcome as far as its own reply tells; an unknown one is followed up.
     void learnt(const QString &billNumber, JournalState state, const QString &note);
     void prepareFollowUp();

@@ -14,10 +14,6 @@ std::string s(const QString &text) {
 
 }  // namespace
 
-QString FollowUpNotDoneText(JournalKind kind, const QString &number) {
-    return JournalKindName(kind) + QLatin1Char(' ') + number + QStringLiteral(" 未成功，可以重新操作");
-}
-
 PaymentFollowUp::PaymentFollowUp(PaymentJournal &journal, QWidget &window, QObject *parent)
     : QObject(parent), journal_(journal), window_(window), exchange_(std::make_unique<BlockingExchange>()) {
     TimerFollowUp = new QTimer(this);

@@ -28,31 +28,6 @@
 
 namespace tovan {
 
-// A record still not found this long after it started is not done: by then the request's own
-// limits (180 s at most on the wire) have long ended it.
-inline constexpr int kNotDoneAfterSeconds = 300;
-
-QString FollowUpNotDoneText(JournalKind kind, const QString &number);
-
-// What a finder learnt about one open record from its lookup's reply.
-struct FinderAnswer {
-    enum class Outcome { KeepAsking, Found, NotFound };
-    Outcome outcome = Outcome::KeepAsking;
-    QString note;    // for the journal: the service's number or state
-};
-
-// How the open records of one kind are looked up and what is done when one is found.
-struct FollowUpFinder {
-    // The lookup request (the order query, the day's list, …); nothing: asked again later.
-    std::function<std::optional<ExchangeRequest>(const JournalEntry &)> lookup;
-    // What the lookup's reply (as text) says about the record.
-    std::function<FinderAnswer(const JournalEntry &, const QString &reply)> judge;
-    // Found done (the journal says Done already): the window's success path, its receipt printed
-    // as a reprint "(补单)", given the lookup's reply.
-    std::function<void(const JournalEntry &, const QString &reply)> found;
-    int notDoneAfterSeconds = kNotDoneAfterSeconds;
-};
-
 class PaymentFollowUp : public QObject {
     Q_OBJECT
 public:

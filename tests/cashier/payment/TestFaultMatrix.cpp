@@ -48,7 +48,8 @@ struct Ending {
 };
 
 Ending Expected(const QString &request, Kind fault) {
-    const bool journaled = request == QStringLiteral("WeChat payment") || request == QStringLiteral("Alipay payment");
+    const bool journaled = request == QStringLiteral("WeChat payment") || request == QStringLiteral("Alipay payment") ||
+                           request == QStringLiteral("cash payment");
     const std::optional<JournalState> unknown =
         journaled ? std::optional<JournalState>(JournalState::Unknown) : std::nullopt;
     if (request == QStringLiteral("poll")) {
@@ -94,7 +95,8 @@ Ending Expected(const QString &request, Kind fault) {
                             : request == QStringLiteral("Alipay payment") ? QStringLiteral("支付宝刷卡成功，订单号:")
                             : request == QStringLiteral("card payment")   ? QStringLiteral("卡券消费成功，订单号:")
                                                                           : QStringLiteral("invoice QR:");
-    return {success, journaled ? std::optional<JournalState>(JournalState::Paid) : std::nullopt, true};
+    const JournalState done = request == QStringLiteral("cash payment") ? JournalState::Done : JournalState::Paid;
+    return {success, journaled ? std::optional<JournalState>(done) : std::nullopt, true};
 }
 
 }  // namespace
@@ -204,8 +206,14 @@ private slots:
         const Ending expected = Expected(request, fault);
         const QString bill = main_->LastBillNumber();
         QStringList shown;
-        for (const QString &text : fixture.Texts() + offered)
-            if (text != kConfirmCancel && text != FollowUpStartedText(bill)) shown << text;
+        // The unknown notice ("… 状态未知，正在自动查询") is checked against the journal below.
+        bool unknownSaid = false;
+        for (const QString &text : fixture.Texts() + offered) {
+            if (text == FollowUpStartedText(bill) || text == UnknownStateText(JournalKind::PaymentType, bill))
+                unknownSaid = true;
+            else if (text != kConfirmCancel)
+                shown << text;
+        }
         if (expected.message.isEmpty()) {
             QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
         } else {
@@ -214,18 +222,26 @@ private slots:
             // One message per ending: a request dropped by the time-out is not reported again.
             QCOMPARE(shown.size(), 1);
         }
+        // A receipt only for a payment that went through (and, for cash, its invoice QR ticket).
+        const bool receiptWay = request != QStringLiteral("cash payment");
+        QCOMPARE(receipts_, expected.paid && receiptWay ? 1 : 0);
         const auto entry = controller_->Journal().Find(bill);
         if (expected.journal) {
             QVERIFY(entry);
             QCOMPARE(JournalStateName(entry->state), JournalStateName(*expected.journal));
-            // An order the cashier must find out about is one the journal follows up.
-            if (entry->state == JournalState::Unknown) QVERIFY(controller_->FollowUp().Following(bill));
+            // An order the cashier must find out about is one the journal follows up: the first
+            // tick asks the service, and what it made is settled with its receipt as a reprint.
+            if (entry->state == JournalState::Unknown) {
+                QVERIFY(unknownSaid || request == QStringLiteral("close"));
+                controller_->FollowUp().TimerFollowUpTimer();
+                const JournalState now = controller_->Journal().Find(bill)->state;
+                QVERIFY(Settled(now) || controller_->FollowUp().Following(bill));
+                const bool made = now == JournalState::Paid || now == JournalState::Done;
+                QCOMPARE(receipts_, made ? 1 : 0);
+            }
         } else {
-            QVERIFY(!entry || request == QStringLiteral("card payment") || request == QStringLiteral("cash payment"));
+            QVERIFY(!entry || request == QStringLiteral("card payment"));
         }
-        // A receipt only for a payment that went through (and, for cash, its invoice QR ticket).
-        const bool receiptWay = request != QStringLiteral("cash payment");
-        QCOMPARE(receipts_, expected.paid && receiptWay ? 1 : 0);
         if (wait) QCOMPARE(wait->isVisible(), !expected.message.startsWith(kOrderClosedByCashier) &&
                                                   (request == QStringLiteral("close") || expected.message.isEmpty()));
         QVERIFY(!main_->Busy());

@@ -246,11 +246,11 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("followedUp");   // code payments of a wallet are journaled
+        QTest::addColumn<bool>("followedUp");   // code payments of a wallet and the payment types are journaled
         QTest::newRow("wechat") << "pay" << "134567890123456781" << "/Zfmod/zfmod/wxfkpay.php" << true;
         QTest::newRow("alipay") << "pay" << "280000000000000020" << "/AliPay/f2fpay/alibarpay.php" << true;
         QTest::newRow("card") << "pay" << "8800000000001L" << "/Zfmod/zfmod/getmember.php" << false;
-        QTest::newRow("cash") << "fkfs1" << "" << "/Zfmod/zfmod/fkfspay.php" << false;
+        QTest::newRow("cash") << "fkfs1" << "" << "/Zfmod/zfmod/fkfspay.php" << true;
     }
     void eachWayUnreadable() {
         QFETCH(QString, button);
@@ -265,7 +265,9 @@ private slots:
             page_->spd_fkfs1->click();
         QCOMPARE(messages_.size(), followedUp ? 2 : 1);
         if (followedUp) {
-            QCOMPARE(messages_[1].text, FollowUpStartedText(main_->LastBillNumber()));
+            const QString bill = main_->LastBillNumber();
+            QCOMPARE(messages_[1].text, button == QStringLiteral("pay") ? FollowUpStartedText(bill)
+                                                                       : UnknownStateText(JournalKind::PaymentType, bill));
             QCOMPARE(controller_->Journal().Find(main_->LastBillNumber())->state, JournalState::Unknown);
         }
         QVERIFY2(messages_[0].text.startsWith(QStringLiteral("获取不到响应数据")), qPrintable(messages_[0].text));
