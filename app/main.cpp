@@ -6,6 +6,7 @@
 #include "session/TF_INPUTBOX.h"
 #include "session/TF_LOGO.h"
 #include "cashier/TF_MAIN.h"
+#include "cashier/payment/PaymentController.h"
 #include "cashier/till/CashierPage.h"
 #include "invoices/management/InvoicePage.h"
 #include "invoices/qr/InvoiceQrWindows.h"
@@ -95,6 +96,9 @@ int main(int argc, char **argv) {
             mainWindow->AddPage(cashier);
             mainWindow->AddPage(transactions);
             auto *refunds = new tovan::RefundDesk(*mainWindow, mainWindow);
+            // Each module's finder of its journal kinds: how the follow-up learns an unknown outcome.
+            tovan::PaymentFollowUp &followUp = cashier->Payment().FollowUp();
+            followUp.SetFinder(tovan::JournalKind::Refund, refunds->Finder());
             QObject::connect(transactions, &tovan::TransactionsPage::RefundRequested, refunds,
                              &tovan::RefundDesk::RefundFromTransactions);
             QObject::connect(transactions, &tovan::TransactionsPage::InvoiceRequested, cashier,

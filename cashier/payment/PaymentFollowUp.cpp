@@ -109,7 +109,8 @@ bool PaymentFollowUp::QueryNow(const QString &billNumber) {
     return answerQuery(billNumber, reply);
 }
 
-bool PaymentFollowUp::findNow(const JournalEntry &entry) {
+// `entry` is a copy: settling drops the followed record.
+bool PaymentFollowUp::findNow(JournalEntry entry) {
     const auto finder = finders_.find(entry.kind);
     if (finder == finders_.end() || !finder->second.lookup || !finder->second.judge) return false;
     const FollowUpFinder f = finder->second;

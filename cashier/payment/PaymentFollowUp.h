@@ -82,7 +82,7 @@ private:
     };
     ExchangeRequest queryRequest(const JournalEntry &entry) const;
     bool answerQuery(const QString &billNumber, const QString &reply);
-    bool findNow(const JournalEntry &entry);
+    bool findNow(JournalEntry entry);
     void adoptUnknown();
     void settle(const QString &billNumber, JournalState state, const QString &note, const QString &notice);
     bool send(const ExchangeRequest &request, QString &reply, QString &error);

@@ -1,5 +1,6 @@
 #include "orders/refund/RefundDesk.h"
 
+#include "orders/refund/RefundFollowUp.h"
 #include "orders/refund/RefundGuards.h"
 #include "orders/refund/RefundRoutes.h"
 #include "orders/refund/TF_DDTK.h"
@@ -12,7 +13,6 @@ namespace tovan {
 namespace {
 
 constexpr int kShortNoticeSeconds = 1;
-constexpr int kQuestionSeconds = 4;
 
 }  // namespace
 
@@ -28,6 +28,17 @@ TF_DDTK &RefundDesk::Dialog() {
             dialog_ = new TF_DDTK(host_, &host_.Window());
     }
     return *dialog_;
+}
+
+FollowUpFinder RefundDesk::Finder() {
+    FollowUpFinder finder;
+    finder.lookup = [](const JournalEntry &entry) {
+        return std::optional<ExchangeRequest>(
+            RefundLookup(entry, Session(), Settings(), RequestSigning(Settings())));
+    };
+    finder.judge = &JudgeRefundLookup;
+    finder.found = [this](const JournalEntry &entry, const QString &) { Dialog().FoundByFollowUp(entry); };
+    return finder;
 }
 
 int RefundDesk::say(const QString &text, int seconds) { return host_.Notify(Notice{text, 1, seconds}); }
@@ -48,7 +59,8 @@ std::optional<QString> RefundDesk::cutoff() {
 
 bool RefundDesk::refundedReprinted(const SelectedOrder &order, const RefundReceiptValues &reprint) {
     if (order.state != kRefundedState) return false;
-    if (host_.Notify(Notice{kAlreadyRefundedQuestion, 2, kQuestionSeconds}) == 1) {
+    // The question waits for the cashier's answer; it never answers itself.
+    if (host_.Notify(Notice{kAlreadyRefundedQuestion, 2, 0}) == 1) {
         // One copy, whatever the copies setting; a failed print is not reported.
         PrintLayouts &layouts = host_.Layouts();
         layouts.FillRefundReceipt(reprint);

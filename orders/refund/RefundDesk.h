@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cashier/MainContext.h"
+#include "cashier/payment/FollowUpDecision.h"
 #include "cashier/printing/ReceiptValues.h"
 #include "orders/SelectedOrder.h"
 
@@ -23,6 +24,8 @@ public:
 
     // The edition's refund dialog (TF_DDTK_twn in the 桐湾 edition), made on first use and kept.
     TF_DDTK &Dialog();
+    // How the follow-up finds a refund whose outcome is unknown, and prints it once found.
+    FollowUpFinder Finder();
 
 public slots:
     // The transactions page's refund button; `paymentTypeIndex` is the list of its last query

@@ -6,7 +6,10 @@
 #include <QVBoxLayout>
 
 #include "cashier/Controls.h"
+#include "cashier/payment/JournalGate.h"
+#include "cashier/payment/PaymentRules.h"
 #include "cashier/payment/UnreadableReplyLog.h"
+#include "orders/refund/RefundFollowUp.h"
 #include "orders/refund/RefundRoutes.h"
 #include "request/Money.h"
 #include "request/exchange/RequestPattern.h"
@@ -108,6 +111,7 @@ void TF_DDTK::PrepareForList(const tovan::SelectedOrder &order, bool alipayList)
     CheckBox1->setVisible(alipayList);
     CheckBox1->setChecked(alipayList);
     LabVip->hide();
+    tradeTime_ = order.tradeTime;
     TKJE->setText(order.amount);
     Lab_info->setText(order.shopInfo);
     E_BILL->setText(order.number);
@@ -118,6 +122,7 @@ void TF_DDTK::PrepareForCard(const tovan::SelectedOrder &order, const QString &c
     CheckBox1->setChecked(false);
     LabVip->setText(cardKind);
     LabVip->show();
+    tradeTime_ = order.tradeTime;
     TKJE->setText(order.amount);
     Lab_info->setText(order.shopInfo);
     E_BILL->setText(order.number);
@@ -180,11 +185,21 @@ void TF_DDTK::spb_1Click() {
         say({tovan::kNoMemberAccountForBossCard});
         return;
     }
+    tovan::JournalEntry record;
+    bool sent = false;
+    tovan::JournalState state = tovan::JournalState::Unknown;
+    QString note;
     tovan::BlockingCall call;
     call.prepare = [&]() -> std::optional<tovan::ExchangeRequest> {
+        const tovan::AppSettings &settings = tovan::Settings();
         try {
-            auto request = tovan::RefundRequest(route, in, tovan::Session(), tovan::Settings(),
-                                                tovan::RequestSigning(tovan::Settings()));
+            auto request = tovan::RefundRequest(route, in, tovan::Session(), settings, tovan::RequestSigning(settings));
+            record = tovan::RefundRecord(route, in, tradeTime_,
+                                         QStringLiteral("TK") + tovan::NextOrderNumber(settings.Deploy.links),
+                                         tovan::Session().LoginName);
+            // A refund the journal cannot hold is one nobody could follow up: it is not sent.
+            if (!tovan::RecordBeforeSending(journal_, host_.Folder().Path(), record, this)) return std::nullopt;
+            sent = true;
             counter_.Start();
             Timer1->start();
             return request;
@@ -195,10 +210,13 @@ void TF_DDTK::spb_1Click() {
     };
     call.failed = [&](const QString &error) {
         IdHTTP1WorkBegin();
+        note = error;
         say({error, 1, tovan::ErrorNoticeSeconds});
     };
     call.replied = [&](const QString &reply) {
         IdHTTP1WorkBegin();
+        state = tovan::StateAfterRefundReply(route, reply);
+        note = reply;
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         const tovan::RefundOutcome outcome = tovan::DecideRefundReply(route, reply, in, now);
         if (outcome.logReply) tovan::SaveUnreadableReply(host_.Folder().Path(), reply);
@@ -214,6 +232,14 @@ void TF_DDTK::spb_1Click() {
     window.window = this;
     window.confirm = spb_1;
     tovan::SendBlocking(window, *exchange_, call);
+    if (sent) tovan::RecordOutcome(journal_, record, state, note, this);
+}
+
+void TF_DDTK::FoundByFollowUp(const tovan::JournalEntry &entry) {
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const tovan::RefundOutcome outcome = tovan::FoundRefundOutcome(entry, now);
+    tovan::ShowMessageBox(outcome.notice.text, outcome.notice.buttons, outcome.notice.seconds, &host_.Window());
+    printReceipts(outcome.receipt);
 }
 
 void TF_DDTK::printReceipts(const tovan::RefundReceiptValues &receipt) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "cashier/MainContext.h"
+#include "cashier/payment/PaymentJournal.h"
 #include "cashier/printing/ReceiptValues.h"
 #include "orders/SelectedOrder.h"
 #include "request/exchange/WaitDisplay.h"
@@ -31,6 +32,8 @@ public:
     void PrepareForList(const tovan::SelectedOrder &order, bool alipayList);
     // The order of the member page: a card refund, LabVip reading `cardKind`.
     void PrepareForCard(const tovan::SelectedOrder &order, const QString &cardKind);
+    // A refund the follow-up found made: its notice and its receipts, marked as a reprint.
+    void FoundByFollowUp(const tovan::JournalEntry &entry);
 
     QLabel *TKJE;
     QLabel *E_BILL;
@@ -63,6 +66,8 @@ private:
     const bool variant_;
     std::unique_ptr<tovan::BlockingExchange> exchange_;
     tovan::CounterWaitDisplay counter_;
+    tovan::PaymentJournal journal_;
+    QString tradeTime_;   // of the order shown, for the follow-up's lookup
 };
 
 class TF_DDTK_twn : public TF_DDTK {

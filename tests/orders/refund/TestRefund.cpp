@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "cashier/TF_MAIN.h"
+#include "cashier/payment/PaymentController.h"
+#include "cashier/till/CashierPage.h"
 #include "cashier/payment/PaymentRequests.h"
 #include "members/MemberExchange.h"
 #include "orders/refund/RefundDesk.h"
@@ -356,7 +358,7 @@ private slots:
         QVERIFY(!refundFromList(refunded, 1));
         QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("该订单已经退款！是否需要补单？")});
         QCOMPARE(fixture.messages[0].buttons, 2);
-        QCOMPARE(fixture.messages[0].seconds, 4);
+        QCOMPARE(fixture.messages[0].seconds, 0);   // waits for the cashier
         QCOMPARE(fixture.pdfs.size(), answer == 1 ? 1 : 0);
         if (answer != 1) return;
         testing::KeepPng(fixture.pdfs[0], QStringLiteral("refund-reprint-transactions"));
@@ -380,6 +382,7 @@ private slots:
         desk->RefundFromMembers({QStringLiteral("88880001KDEMO0002"), QStringLiteral("2026-12-17 15:00:00"),
                                  QStringLiteral("26.00"), QStringLiteral("退款"), {}, QStringLiteral("不印")});
         QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("该订单已经退款！是否需要补单？")});
+        QCOMPARE(fixture.messages[0].seconds, 0);
         QCOMPARE(fixture.pdfs.size(), 1);
         testing::KeepPng(fixture.pdfs[0], QStringLiteral("refund-reprint-members"));
         const QString text = receiptText();
@@ -511,20 +514,47 @@ private slots:
         QVERIFY(!main->Busy());
     }
 
-    // A reply cut off in its body: the transport message, no receipt, the dialog stays for a retry.
+    // A reply cut off in its body: the transport message and that the refund's state is unknown,
+    // no receipt; the follow-up finds the order refunded and prints the receipt as a reprint. A
+    // second attempt on the order meanwhile asks first.
     void resetDuringTheRefundReply() {
         const QString bill = testing::PayWeChat(QStringLiteral("134567890123456784"), QStringLiteral("5.00"));
         fixture.Service().AddFault({"/Zfmod/zfmod/wxrefund.php", Fault::Kind::ResetDuringBody, 1});
+        const SelectedOrder order{bill, now(), QStringLiteral("5.00"), QStringLiteral("支付成功"), {}, {}};
         bool stayed = false;
-        QVERIFY(refundFromList({bill, now(), QStringLiteral("5.00"), QStringLiteral("支付成功"), {}, {}}, 1, [&](TF_DDTK &d) {
+        QVERIFY(refundFromList(order, 1, [&](TF_DDTK &d) {
             d.spb_1Click();
             stayed = d.isVisible();
             QVERIFY(!d.Timer1->isActive());
         }));
         QVERIFY(stayed);
-        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("Connection Closed Gracefully.")});
+        PaymentJournal journal;
+        QVERIFY(journal.Open(fixture.FolderPath()));
+        const auto open = journal.UnknownFor(JournalKind::Refund, bill, 500);
+        QVERIFY(open);
+        QCOMPARE(fixture.Texts(), (QStringList{QStringLiteral("Connection Closed Gracefully."),
+                                               UnknownStateText(JournalKind::Refund, open->billNumber)}));
         QCOMPARE(fixture.messages[0].seconds, 15);
         QVERIFY(fixture.pdfs.isEmpty());
+
+        // Asked again while unknown: the question (answered no) sends nothing.
+        fixture.messages.clear();
+        fixture.Service().ClearRequests();
+        fixture.answer = 2;
+        QVERIFY(refundFromList(order, 1));
+        QCOMPARE(fixture.Texts(), QStringList{UnknownAgainText(JournalKind::Refund)});
+        QVERIFY(fixture.Service().Requests().empty());
+
+        fixture.messages.clear();
+        PaymentFollowUp &followUp = TillFixture::Till(*main).Payment().FollowUp();
+        followUp.SetFinder(JournalKind::Refund, desk->Finder());
+        followUp.TimerFollowUpTimer();
+        QCOMPARE(fixture.Service().LastMethod(), std::string("wxorderquery"));
+        QCOMPARE(journal.Find(open->billNumber)->state, JournalState::Done);
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("退款成功，退款单号:") + bill});
+        QCOMPARE(fixture.pdfs.size(), 1);
+        QVERIFY(receiptText().contains(QStringLiteral("退款回执单(补单)")));
+        QCOMPARE(query("SELECT COUNT(*) FROM refunds WHERE bill = '" + bill.toStdString() + "'"), std::string("1"));
     }
 
     // Refusals of the service in the route's words: the WeChat one closes, the card one stays.
@@ -574,7 +604,8 @@ private slots:
         fixture.Service().AddFault({"/Zfmod/zfmod/wxrefund.php", Fault::Kind::Redirect, 1, 0, 302,
                                     fixture.Service().BaseUrl() + "/update/version.php"});
         QVERIFY(refundFromList({QStringLiteral("88880001SDEMO0001"), now(), QStringLiteral("32.00"), {}, {}, {}}, 1));
-        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("响应数据有误")});
+        QCOMPARE(fixture.Texts().first(), QStringLiteral("响应数据有误"));
+        QVERIFY(fixture.Texts().last().endsWith(QStringLiteral("状态未知，正在自动查询")));
         QStringList lines;
         const QDir folder(fixture.FolderPath());
         for (const QString &name : folder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
