@@ -26,11 +26,19 @@ QueryOutcome said(const QString &text) {
     return o;
 }
 
-// "响应数据有误", the reply kept in the log file: a reply without its return code, or a paid order
-// whose amounts cannot be read (it gets no reprint).
+// "响应数据有误", the reply kept in the log file: a reply without its return code.
 QueryOutcome unreadable() {
     QueryOutcome o = said(QStringLiteral("响应数据有误"));
     o.logReply = true;
+    return o;
+}
+
+// A paid order is reported as paid; amounts that cannot be read only leave the reprint out, with
+// a notice, and the reply goes to the log file.
+QueryOutcome paidWithoutReprint(QueryOutcome o) {
+    o.paid = true;
+    o.logReply = true;
+    o.reprintSkipped = message(kReprintSkipped);
     return o;
 }
 
@@ -112,8 +120,8 @@ QueryOutcome DecideAlipayQuery(const QString &reply) {
     }
     const QString state = TextMember(r, "trade_status");
     if (state == QStringLiteral("TRADE_SUCCESS")) {
-        if (!AlipayAmountsReadable(r)) return unreadable();
         o.notice = message(QStringLiteral("支付宝交易成功！订单号:") + TextMember(r, "trade_no"));
+        if (!AlipayAmountsReadable(r)) return paidWithoutReprint(o);
         o.paid = true;
         o.receipt = alipayReprint(r);
         return o;
@@ -142,8 +150,8 @@ QueryOutcome DecideWeChatQuery(const QString &reply) {
     if (state == QStringLiteral("NOTPAY") || state == QStringLiteral("NOPAY")) return said(QStringLiteral("用户未支付订单！"));
     if (state == QStringLiteral("USERPAYING")) return said(QStringLiteral("用户正在支付订单！"));
     if (state == QStringLiteral("SUCCESS")) {
-        if (!WeChatAmountsReadable(r)) return unreadable();
         o = said(QStringLiteral("微信支付订单成功，订单号:") + TextMember(r, "transaction_id"));
+        if (!WeChatAmountsReadable(r)) return paidWithoutReprint(o);
         o.paid = true;
         o.receipt = wechatReprint(r);
         return o;

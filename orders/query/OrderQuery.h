@@ -16,6 +16,8 @@ namespace tovan {
 
 inline const QString kQueryNumbersMissing = QStringLiteral("商家单号或交易单号必须至少有一个不为空");
 inline const QString kQueryNoData = QStringLiteral("查询失败，获取不到数据");
+// A paid order whose amounts cannot be read is still paid: only its reprint is left out.
+inline const QString kReprintSkipped = QStringLiteral("订单金额数据有误，无法打印补单小票，响应数据已保存到日志文件");
 
 struct OrderQueryInput {
     QString orderNumber;         // E_BILL
@@ -33,6 +35,7 @@ struct QueryOutcome {
     bool paid = false;               // reprint, then the dialog closes
     bool logReply = false;           // kept in the query log file
     PaymentReceiptValues receipt;    // when paid: the reprint's values
+    std::optional<Notice> reprintSkipped;   // paid, but its amounts cannot be read: no reprint, and why
 };
 
 // The reply text as it arrived (possibly empty), by route.

@@ -165,6 +165,10 @@ void TF_CXDD::handle(const tovan::QueryOutcome &outcome, const QString &reply) {
 
 void TF_CXDD::reprint(const tovan::QueryOutcome &outcome) {
     if (tovan::Session().printmod == QStringLiteral("0")) return;
+    if (outcome.reprintSkipped) {
+        tovan::ShowMessageBox(outcome.reprintSkipped->text, 1, 0, this);
+        return;
+    }
     const QString error = host_.Layouts().PrintPaymentReceipt(outcome.receipt);
     if (!error.isEmpty()) tovan::ShowMessageBox(tovan::kPrintErrorPrefix + error, 1, 0, this);
 }

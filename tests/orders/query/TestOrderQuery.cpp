@@ -10,6 +10,7 @@
 
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
+#include "orders/query/OrderQuery.h"
 #include "orders/query/TF_CXDD.h"
 #include "tests/orders/OrdersTestSupport.h"
 #include "tests/support/TillFixture.h"
@@ -233,6 +234,26 @@ private slots:
         QCOMPARE(texts[1], QStringLiteral("查询失败，获取不到数据"));
         QCOMPARE(query->LAB_SHOW1->text(), QStringLiteral("查询失败，获取不到数据"));
         QVERIFY(query->isVisible());
+    }
+
+    // A paid order whose amounts cannot be read (the cash above the total) is reported as paid and
+    // the dialog closes; the reprint is left out with a notice saying why, and the reply is logged.
+    // Pressed through the window system.
+    void paidOrderWithUnreadableAmountsIsStillPaid() {
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(query));
+        const QString bill = testing::PayWeChat(QStringLiteral("134567890123456780"), QStringLiteral("3.00"));
+        fixture.Service().QueryValue("UPDATE orders SET cash_fen = total_fen + 100 WHERE bill = '" + bill.toStdString() + "'");
+        fixture.messages.clear();
+        query->E_BILL->setText(bill);
+        QTest::mouseClick(query->spb_1, Qt::LeftButton);
+        const QStringList texts = fixture.Texts();
+        QVERIFY2(texts.size() == 2, qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts[0].startsWith(QStringLiteral("微信支付订单成功，订单号:")), qPrintable(texts[0]));
+        QCOMPARE(texts[1], kReprintSkipped);
+        QVERIFY(!query->isVisible());
+        QVERIFY(fixture.pdfs.isEmpty());
+        QCOMPARE(logLines().filter(bill).size(), 1);
     }
 
     // A WeChat reply without return_code goes into the query log file, added to a file of the

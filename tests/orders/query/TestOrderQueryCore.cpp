@@ -37,6 +37,8 @@ TEST_P(QueryReplies, TellTheStateInWords) {
     }
     EXPECT_EQ(o.paid, c.paid);
     EXPECT_EQ(o.logReply, c.logged);
+    // A paid order whose amounts cannot be read is paid all the same; only its reprint is left out.
+    EXPECT_EQ(o.reprintSkipped.has_value(), c.paid && c.logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,8 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(xx{"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"SUCCESS","transaction_id":"42001"})",
                   "微信支付订单成功，订单号:42001", "微信支付订单成功，订单号:42001", true, false},
         QueryCase{"paid_amount_unreadable", false,
-                  R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"SUCCESS","total_fee":18446744073709551615})",
-                  "响应数据有误", "响应数据有误", false, true},
+                  R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"SUCCESS","transaction_id":"42002","total_fee":18446744073709551615})",
+                  "微信支付订单成功，订单号:42002", "微信支付订单成功，订单号:42002", true, true},
+        QueryCase{"paid_cash_above_total", false,
+                  R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"SUCCESS","transaction_id":"42003","total_fee":100,"cash_fee":200})",
+                  "微信支付订单成功，订单号:42003", "微信支付订单成功，订单号:42003", true, true},
+        QueryCase{"paid_amount_empty", false,
+                  R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"SUCCESS","transaction_id":"42004","total_fee":"","cash_fee":""})",
+                  "微信支付订单成功，订单号:42004", "微信支付订单成功，订单号:42004", true, true},
         QueryCase{"refund", false, R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"REFUND"})",
                   "订单已转入退款！", "订单已转入退款！", false, false},
         QueryCase{"closed", false, R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"CLOSED"})",
@@ -89,8 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"paid", true, R"({"code":"10000","msg":"Success","trade_status":"TRADE_SUCCESS","trade_no":"2026"})",
                   nullptr, "支付宝交易成功！订单号:2026", true, false},
         QueryCase{"paid_amount_unreadable", true,
-                  R"({"code":"10000","msg":"Success","trade_status":"TRADE_SUCCESS","total_amount":"nan"})",
-                  "响应数据有误", "响应数据有误", false, true},
+                  R"({"code":"10000","msg":"Success","trade_status":"TRADE_SUCCESS","trade_no":"2027","total_amount":"nan"})",
+                  nullptr, "支付宝交易成功！订单号:2027", true, true},
+        QueryCase{"paid_buyer_above_receipt", true,
+                  R"({"code":"10000","msg":"Success","trade_status":"TRADE_SUCCESS","trade_no":"2028","total_amount":"10.00","receipt_amount":"8.00","buyer_pay_amount":"9.00"})",
+                  nullptr, "支付宝交易成功！订单号:2028", true, true},
         QueryCase{"waiting", true, R"({"code":"10000","msg":"Success","trade_status":"WAIT_BUYER_PAY"})", nullptr,
                   "查询成功，交易状态:等待用户支付", false, false},
         QueryCase{"closed", true, R"({"code":"10000","msg":"Success","trade_status":"TRADE_CLOSED"})", nullptr,
