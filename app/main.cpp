@@ -10,6 +10,7 @@
 #include "cashier/till/CashierPage.h"
 #include "invoices/management/InvoicePage.h"
 #include "invoices/qr/InvoiceQrWindows.h"
+#include "orders/handover/TF_JBD.h"
 #include "orders/refund/RefundDesk.h"
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
@@ -99,6 +100,12 @@ int main(int argc, char **argv) {
             // Each module's finder of its journal kinds: how the follow-up learns an unknown outcome.
             tovan::PaymentFollowUp &followUp = cashier->Payment().FollowUp();
             followUp.SetFinder(tovan::JournalKind::Refund, refunds->Finder());
+            followUp.SetFinder(tovan::JournalKind::HandoverSave,
+                               HandoverFinder({[host = mainWindow.data()](tovan::Report &report) {
+                                                   return host->Layouts().Print(report);
+                                               },
+                                               {}, folder.Path()},
+                                              mainWindow));
             QObject::connect(transactions, &tovan::TransactionsPage::RefundRequested, refunds,
                              &tovan::RefundDesk::RefundFromTransactions);
             QObject::connect(transactions, &tovan::TransactionsPage::InvoiceRequested, cashier,

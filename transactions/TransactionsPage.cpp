@@ -399,7 +399,8 @@ void TransactionsPage::spd_JBDClick() {
                                   PaymentJournal journal;
                                   if (!journal.Open(host_.Folder().Path())) return std::nullopt;
                                   return journal.UnsettledCount(since);
-                              }},
+                              },
+                              host_.Folder().Path()},
                 &host_.Window());
         handover_->Open(*figures);
     };

@@ -119,12 +119,13 @@ HandoverFigures ReadHandoverFigures(const QString &figuresText) {
 
 QStringList HandoverCustomTypes(const SessionInfo &session) { return session.PaymentTypes.mid(0, 2); }
 
-ExchangeRequest SaveHandoverRequest(const HandoverFigures &figures, const QString &remark, const SessionInfo &session,
+ExchangeRequest SaveHandoverRequest(const HandoverFigures &figures, const QString &remark, const QString &shownTotal,
+                                    const QString &shownCount, const SessionInfo &session,
                                     const AppSettings &settings, const SigningContext &signing) {
     const auto s = [](const QString &text) { return text.toStdString(); };
-    return ExchangeRequest::Get(QString::fromStdString(
-        GetSaveJB(signing, s(settings.ServiceBase), s(session.companyid), s(session.shopid), s(figures.jbid),
-                  s(remark), s(figures.datemain), s(figures.totalReceived), s(figures.totalReceivedCount))));
+    return ExchangeRequest::Get(QString::fromStdString(GetSaveJB(signing, s(settings.ServiceBase), s(session.companyid),
+                                                                 s(session.shopid), s(figures.jbid), s(remark),
+                                                                 s(figures.datemain), s(shownTotal), s(shownCount))));
 }
 
 SaveOutcome ReadSaveReply(const QString &reply) {
@@ -135,9 +136,9 @@ SaveOutcome ReadSaveReply(const QString &reply) {
 }
 
 QString UnsettledPaymentsText(std::optional<int> count) {
-    if (!count) return QStringLiteral("支付记录无法读取，本班次未确认结果的支付笔数不明");
-    if (*count == 0) return QStringLiteral("本班次的支付均已确认结果");
-    return QStringLiteral("本班次还有 %1 笔支付未确认结果，请先查询订单").arg(*count);
+    if (!count) return QStringLiteral("付款记录无法读取，本班次未确认结果的收款、退款和会员操作笔数不明");
+    if (*count == 0) return QStringLiteral("本班次的收款、退款和会员操作均已确认结果");
+    return QStringLiteral("本班次还有 %1 笔收款、退款或会员操作未确认结果，正在自动查询").arg(*count);
 }
 
 QString SaveProgressText(int ticks) {

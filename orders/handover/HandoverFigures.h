@@ -44,8 +44,9 @@ HandoverFigures ReadHandoverFigures(const QString &figuresText);
 // The first two custom payment types of the session; further ones are not shown.
 QStringList HandoverCustomTypes(const SessionInfo &session);
 
-// "payjbsave": the total received amount and count as the window shows them.
-ExchangeRequest SaveHandoverRequest(const HandoverFigures &figures, const QString &remark, const SessionInfo &session,
+// "payjbsave": the total received amount and count as the window shows them (Lab_YXJE, Lab_YXBS).
+ExchangeRequest SaveHandoverRequest(const HandoverFigures &figures, const QString &remark, const QString &shownTotal,
+                                    const QString &shownCount, const SessionInfo &session,
                                     const AppSettings &settings, const SigningContext &signing);
 
 struct SaveOutcome {
@@ -54,8 +55,8 @@ struct SaveOutcome {
 };
 SaveOutcome ReadSaveReply(const QString &reply);
 
-// What the handover says of the shift's payments still open in the payment journal; `count`
-// is empty when the journal could not be read.
+// What the handover says of the shift's records still open in the journal (every kind: takings,
+// refunds, member operations, …); `count` is empty when the journal could not be read.
 QString UnsettledPaymentsText(std::optional<int> count);
 
 // "正在保存交班数据" with 2, 4, 6 or 8 dots by the tick count modulo 4 (1, 2, 3, 0).

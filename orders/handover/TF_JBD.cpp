@@ -1,9 +1,15 @@
 #include "orders/handover/TF_JBD.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QShowEvent>
 
+#include <memory>
+
 #include "cashier/Controls.h"
+#include "cashier/payment/JournalGate.h"
+#include "cashier/payment/PaymentRules.h"
+#include "orders/handover/HandoverFollowUp.h"
 #include "orders/handover/ShiftReport.h"
 #include "request/exchange/RequestPattern.h"
 #include "session/AppSettings.h"
@@ -17,7 +23,8 @@ namespace {
 constexpr int kWidth = 852, kHeight = 523;
 constexpr int kBelowMainTop = 98, kRightOfMainLeft = 1;
 constexpr int kSavedNoticeSeconds = 3;
-constexpr int kRowHeight = 34, kTableTop = 140, kTableLeft = 20;
+constexpr int kRowHeight = 30, kTableTop = 140, kTableLeft = 20;
+constexpr int kTableRows = 6;   // WeChat, Alipay, two custom types, the total amounts, the total counts
 constexpr int kCaptionWidth = 110, kAmountWidth = 100, kCountWidth = 60;
 constexpr int kGroupWidth = kCaptionWidth + kAmountWidth + kCountWidth + 4;
 
@@ -44,7 +51,7 @@ TF_JBD::TF_JBD(Hooks hooks, QWidget *owner)
     buildTable();
     Lab_Unsettled = Label(this, QStringLiteral("Lab_Unsettled"), QString(), QRect(20, 92, 800, 24));
 
-    const int memoTop = kTableTop + 5 * kRowHeight + 12;
+    const int memoTop = kTableTop + kTableRows * kRowHeight + 12;
     Label(this, QStringLiteral("MemoCaption"), QStringLiteral("交班备注:"), QRect(20, memoTop, 100, 30));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -80,12 +87,13 @@ QLabel *TF_JBD::cell(const QString &name, int x, int y, int width) {
 void TF_JBD::buildTable() {
     // Three groups per row: the way's transactions, its refunds and what was received, each a
     // caption, an amount and a count.
+    const QString headings[3] = {QString(), QStringLiteral("退款"), QStringLiteral("实收")};
     for (int g = 0; g < 3; ++g) {
         const int x = kTableLeft + g * kGroupWidth;
-        Label(this, QStringLiteral("AmountHeading%1").arg(g), QStringLiteral("金额"),
+        Label(this, QStringLiteral("AmountHeading%1").arg(g), headings[g] + QStringLiteral("金额"),
               QRect(x + kCaptionWidth, kTableTop - kRowHeight, kAmountWidth, kRowHeight));
-        Label(this, QStringLiteral("CountHeading%1").arg(g), QStringLiteral("笔数"),
-              QRect(x + kCaptionWidth + kAmountWidth, kTableTop - kRowHeight, kCountWidth, kRowHeight));
+        Label(this, QStringLiteral("CountHeading%1").arg(g), headings[g] + QStringLiteral("笔数"),
+              QRect(x + kCaptionWidth + kAmountWidth, kTableTop - kRowHeight, kCountWidth + 20, kRowHeight));
     }
     const auto group = [this](int row, int g, QLabel *&caption, const QString &captionName, const QString &text,
                               QLabel *&amount, const QString &amountName, QLabel *&count, const QString &countName) {
@@ -94,7 +102,7 @@ void TF_JBD::buildTable() {
         amount = cell(amountName, x + kCaptionWidth, y, kAmountWidth);
         count = cell(countName, x + kCaptionWidth + kAmountWidth, y, kCountWidth);
     };
-    QLabel *wx[3], *ali[3], *total[3];
+    QLabel *wx[3], *ali[3];
     group(0, 0, wx[0], QStringLiteral("WxCaption"), QStringLiteral("微信"), Lab_WXJE, QStringLiteral("Lab_WXJE"),
           Lab_WXBS, QStringLiteral("Lab_WXBS"));
     group(0, 1, wx[1], QStringLiteral("WxRefundCaption"), QStringLiteral("微信退款"), Lab_WXTKJE,
@@ -119,12 +127,22 @@ void TF_JBD::buildTable() {
           Lab_ZFTKBS2, QStringLiteral("Lab_ZFTKBS2"));
     group(3, 2, Lab_ZFSS2, QStringLiteral("Lab_ZFSS2"), QString(), Lab_ZFSSJE2, QStringLiteral("Lab_ZFSSJE2"),
           Lab_ZFSSBS2, QStringLiteral("Lab_ZFSSBS2"));
-    group(4, 0, total[0], QStringLiteral("TotalCaption"), QStringLiteral("总金额/总笔数"), Lab_ZJE,
-          QStringLiteral("Lab_ZJE"), Lab_ZBS, QStringLiteral("Lab_ZBS"));
-    group(4, 1, total[1], QStringLiteral("TotalRefundCaption"), QStringLiteral("总退款"), Lab_ZTKJE,
-          QStringLiteral("Lab_ZTKJE"), Lab_ZTKBS, QStringLiteral("Lab_ZTKBS"));
-    group(4, 2, total[2], QStringLiteral("TotalReceivedCaption"), QStringLiteral("总实收"), Lab_YXJE,
-          QStringLiteral("Lab_YXJE"), Lab_YXBS, QStringLiteral("Lab_YXBS"));
+    // The totals take two lines, each figure under its own caption.
+    const auto totals = [this](int g, const QString &amountCaption, QLabel *&amount, const QString &amountName,
+                               const QString &countCaption, QLabel *&count, const QString &countName) {
+        const int x = kTableLeft + g * kGroupWidth, y = kTableTop + 4 * kRowHeight;
+        Label(this, amountName + QStringLiteral("Caption"), amountCaption, QRect(x, y, kCaptionWidth, kRowHeight));
+        amount = cell(amountName, x + kCaptionWidth, y, kAmountWidth);
+        Label(this, countName + QStringLiteral("Caption"), countCaption,
+              QRect(x, y + kRowHeight, kCaptionWidth, kRowHeight));
+        count = cell(countName, x + kCaptionWidth + kAmountWidth, y + kRowHeight, kCountWidth);
+    };
+    totals(0, QStringLiteral("总金额"), Lab_ZJE, QStringLiteral("Lab_ZJE"), QStringLiteral("总笔数"), Lab_ZBS,
+           QStringLiteral("Lab_ZBS"));
+    totals(1, QStringLiteral("总退款金额"), Lab_ZTKJE, QStringLiteral("Lab_ZTKJE"), QStringLiteral("总退款笔数"),
+           Lab_ZTKBS, QStringLiteral("Lab_ZTKBS"));
+    totals(2, QStringLiteral("总实收金额"), Lab_YXJE, QStringLiteral("Lab_YXJE"), QStringLiteral("总实收笔数"),
+           Lab_YXBS, QStringLiteral("Lab_YXBS"));
     figureLabels_[QStringLiteral("Lab_TIM1")] = Lab_TIM1;
     figureLabels_[QStringLiteral("Lab_TIM2")] = Lab_TIM2;
     figureLabels_[QStringLiteral("lab_JBID")] = lab_JBID;
@@ -187,30 +205,62 @@ void TF_JBD::Panel21Click() {
     };
     window.stopWait = [this] { IdHTTP1WorkBegin(); };
     window.notify = [this](const Notice &notice) { return ShowMessageBox(notice.text, notice.buttons, notice.seconds, this); };
+    window.window = this;
+    window.confirm = SpeedButton75;
+    JournalEntry record;
+    bool sent = false;
+    JournalState state = JournalState::Unknown;
+    QString note;
     BlockingCall call;
-    call.prepare = [this]() -> std::optional<ExchangeRequest> {
-        return SaveHandoverRequest(figures_, Memo1->toPlainText(), Session(), Settings(), RequestSigning(Settings()));
+    call.prepare = [&]() -> std::optional<ExchangeRequest> {
+        // The totals go as they are shown.
+        const QString total = Lab_YXJE->text(), count = Lab_YXBS->text();
+        record = HandoverRecord(figuresText_, figures_, total, QStringLiteral("JB") + NextOrderNumber(Settings().Deploy.links),
+                                Session().LoginName);
+        if (!RecordBeforeSending(journal_, hooks_.folder, record, this)) return std::nullopt;
+        sent = true;
+        return SaveHandoverRequest(figures_, Memo1->toPlainText(), total, count, Session(), Settings(),
+                                   RequestSigning(Settings()));
     };
-    call.replied = [this](const QString &reply) {
+    call.failed = [&](const QString &error) {
+        note = error;
+        notify(error, ErrorNoticeSeconds);
+    };
+    call.replied = [&](const QString &reply) {
+        state = StateAfterSaveReply(reply);
+        note = reply;
         const SaveOutcome outcome = ReadSaveReply(reply);
         if (outcome.kind != SaveOutcome::Kind::Saved) {
             notify(outcome.msg);
             return;
         }
-        if (Session().printmod != QStringLiteral("0") && hooks_.print) {
-            // Filled before the printer is set up: the report's length decides the page's.
-            const bool narrow = Settings().PrintFormat == QStringLiteral("1");
-            narrow ? QuickRep58BeforePrint() : QuickRep1BeforePrint();
-            Report &report = narrow ? *QuickRep58 : *QuickRep1;
-            const QString error = hooks_.print(report);
-            if (!error.isEmpty()) notify(QStringLiteral("PRINT:") + error);
-        }
+        printReport(false);
         notify(outcome.msg, kSavedNoticeSeconds);
         accept();
     };
-    window.window = this;
-    window.confirm = SpeedButton75;
     SendBlocking(window, exchange_, call);
+    if (sent) RecordOutcome(journal_, record, state, note, this);
+}
+
+void TF_JBD::printReport(bool reprint) {
+    if (Session().printmod == QStringLiteral("0") || !hooks_.print) return;
+    // Filled before the printer is set up: the report's length decides the page's.
+    const bool narrow = Settings().PrintFormat == QStringLiteral("1");
+    narrow ? QuickRep58BeforePrint() : QuickRep1BeforePrint();
+    Report &report = narrow ? *QuickRep58 : *QuickRep1;
+    if (reprint) report.label(QStringLiteral("QRL_TITLE")).caption = kShiftReportTitle + QStringLiteral("(补单)");
+    const QString error = hooks_.print(report);
+    report.label(QStringLiteral("QRL_TITLE")).caption = kShiftReportTitle;
+    if (!error.isEmpty()) notify(QStringLiteral("PRINT:") + error);
+}
+
+void TF_JBD::FoundByFollowUp(const JournalEntry &entry) {
+    // The report of the saved shift, from the figures it was saved with.
+    figuresText_ = entry.detail;
+    figures_ = ReadHandoverFigures(figuresText_);
+    for (const auto &[name, value] : figures_.fill) figureLabels_.at(name)->setText(value);
+    notify(QStringLiteral("交班成功"), kSavedNoticeSeconds);
+    printReport(true);
 }
 
 void TF_JBD::Panel1Click() { reject(); }
@@ -247,3 +297,17 @@ void TF_JBD::fillReport(Report &report, bool narrow) {
 void TF_JBD::QuickRep1BeforePrint() { fillReport(*QuickRep1, false); }
 
 void TF_JBD::QuickRep58BeforePrint() { fillReport(*QuickRep58, true); }
+
+FollowUpFinder HandoverFinder(TF_JBD::Hooks hooks, QWidget *owner) {
+    FollowUpFinder finder;
+    finder.lookup = [](const JournalEntry &) {
+        return std::optional<ExchangeRequest>(HandoverLookup(Session(), Settings(), RequestSigning(Settings())));
+    };
+    finder.judge = &JudgeHandoverLookup;
+    auto window = std::make_shared<QPointer<TF_JBD>>();
+    finder.found = [hooks = std::move(hooks), owner, window](const JournalEntry &entry, const QString &) {
+        if (!*window) *window = new TF_JBD(hooks, owner);
+        (*window)->FoundByFollowUp(entry);
+    };
+    return finder;
+}

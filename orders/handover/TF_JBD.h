@@ -13,9 +13,14 @@
 #include <memory>
 #include <optional>
 
+#include "cashier/payment/PaymentJournal.h"
 #include "cashier/printing/Report.h"
 #include "orders/handover/HandoverFigures.h"
 #include "request/exchange/Exchange.h"
+
+namespace tovan {
+struct FollowUpFinder;
+}
 
 class TF_JBD : public QDialog {
     Q_OBJECT
@@ -26,6 +31,8 @@ public:
         // How many payments started since the shift's start still wait for their outcome in the
         // payment journal; nothing when the journal cannot be read.
         std::function<std::optional<int>(const QDateTime &since)> unsettledPayments;
+        // The program folder, where the journal of the save is.
+        QString folder;
     };
 
     explicit TF_JBD(Hooks hooks, QWidget *owner = nullptr);
@@ -33,6 +40,8 @@ public:
 
     // Keeps the figures text of "payjbnew" and shows the window modally; the dialog's result.
     int Open(const QString &figuresText);
+    // A save the follow-up found made: its notice and the shift report, marked as a reprint.
+    void FoundByFollowUp(const tovan::JournalEntry &entry);
 
     QLabel *lab_JBID, *Lab_TIM1, *Lab_TIM2;
     QLabel *Lab_WXJE, *Lab_WXBS, *Lab_WXTKJE, *Lab_WXTKBS, *Lab_WXSSJE, *Lab_WXSSBS;
@@ -68,12 +77,18 @@ private:
     QLabel *cell(const QString &name, int x, int y, int width = 100);
     int notify(const QString &text, int seconds = 0);
     void fillReport(tovan::Report &report, bool narrow);
+    void printReport(bool reprint);
     void showUnsettled();
 
     Hooks hooks_;
     tovan::BlockingExchange exchange_;
+    tovan::PaymentJournal journal_;
     QString figuresText_;
     tovan::HandoverFigures figures_;
     std::map<QString, QLabel *> figureLabels_;
     int ticks_ = 0;
 };
+
+// How the follow-up finds a handover save whose outcome is unknown; a found one is reported and
+// its shift report printed as a reprint by a window of its own, made with `hooks` at the first find.
+tovan::FollowUpFinder HandoverFinder(TF_JBD::Hooks hooks, QWidget *owner);

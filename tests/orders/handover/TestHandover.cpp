@@ -2,6 +2,7 @@
 // shift's orders and refunds are made in the test, the handover window shows their figures, the
 // save closes the shift at the service and prints the report (to PDF files read back as text).
 #include "cashier/TF_MAIN.h"
+#include "cashier/payment/PaymentController.h"
 #include "cashier/payment/PaymentJournal.h"
 #include "cashier/till/CashierPage.h"
 #include "orders/handover/ShiftReport.h"
@@ -18,6 +19,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using namespace tovan;
 using tovan::testing::TillFixture;
@@ -71,7 +74,8 @@ class TestHandover : public QObject {
 
     // Presses 交班 and, once the window is open, reads it, lets its progress tick, types the
     // remark and saves (or cancels).
-    Shown handOver(const QString &remark, bool save = true) {
+    // `afterSave`: runs when the window is still open after the save (then it is cancelled).
+    Shown handOver(const QString &remark, bool save = true, const std::function<void(TF_JBD &)> &afterSave = {}) {
         Shown shown;
         QTimer poll;
         poll.setInterval(10);
@@ -80,8 +84,7 @@ class TestHandover : public QObject {
             if (!w || !w->isVisible()) return;
             poll.stop();
             for (QLabel *l : w->findChildren<QLabel *>())
-                if (l->objectName().startsWith(QStringLiteral("Lab_")) || l->objectName() == QStringLiteral("lab_JBID"))
-                    shown.labels[l->objectName()] = l->text();
+                if (!l->objectName().isEmpty()) shown.labels[l->objectName()] = l->text();
             shown.customRowsShown = !w->Lab_ZF1->isHidden();
             shown.unsettled = w->Lab_Unsettled->text();
             for (int tick = 0; tick < 4; ++tick) {
@@ -92,6 +95,10 @@ class TestHandover : public QObject {
             w->Memo1->setPlainText(remark);
             tovan::testing::KeepScreenshot(*w, QStringLiteral("TF_JBD-") + w->lab_JBID->text());
             (save ? w->SpeedButton75 : w->SpeedButton1)->click();
+            if (w->isVisible() && afterSave) {
+                afterSave(*w);
+                w->SpeedButton1->click();
+            }
         });
         poll.start();
         page_->spd_JBD->click();
@@ -168,7 +175,14 @@ private slots:
         QCOMPARE(is("Lab_TIM1"), QDateTime::fromString(ended, QStringLiteral("yyyyMMddhhmmss"))
                                      .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         QVERIFY(shown.customRowsShown);
-        QCOMPARE(shown.unsettled, QStringLiteral("本班次的支付均已确认结果"));
+        QCOMPARE(shown.unsettled, QStringLiteral("本班次的收款、退款和会员操作均已确认结果"));
+        // The column headings and the six totals captions.
+        const QStringList headings{is("AmountHeading0"), is("CountHeading0"), is("AmountHeading1"),
+                                   is("CountHeading1"),  is("AmountHeading2"), is("CountHeading2")};
+        QCOMPARE(headings, (QStringList{"金额", "笔数", "退款金额", "退款笔数", "实收金额", "实收笔数"}));
+        const QStringList totals{is("Lab_ZJECaption"),   is("Lab_ZBSCaption"),  is("Lab_ZTKJECaption"),
+                                 is("Lab_ZTKBSCaption"), is("Lab_YXJECaption"), is("Lab_YXBSCaption")};
+        QCOMPARE(totals, (QStringList{"总金额", "总笔数", "总退款金额", "总退款笔数", "总实收金额", "总实收笔数"}));
         QCOMPARE(shown.progress, (QStringList{QStringLiteral("正在保存交班数据.."), QStringLiteral("正在保存交班数据...."),
                                               QStringLiteral("正在保存交班数据......"),
                                               QStringLiteral("正在保存交班数据........")}));
@@ -232,11 +246,63 @@ private slots:
                                 JournalKind::CodePayment, {}, {}}));
         const Shown shown = handOver(QString(), false);
         QVERIFY(shown.closed);
-        QCOMPARE(shown.unsettled, QStringLiteral("本班次还有 1 笔支付未确认结果，请先查询订单"));
+        QCOMPARE(shown.unsettled, QStringLiteral("本班次还有 1 笔收款、退款或会员操作未确认结果，正在自动查询"));
         QVERIFY(journal.SetState(QStringLiteral("88880001S20261219000000abc"), JournalState::Paid));
         const QString jbid = shown.labels.at(QStringLiteral("lab_JBID")).section(QLatin1Char('('), 1).chopped(1);
         QCOMPARE(handoverValue(jbid, "saved"), QStringLiteral("0"));
         QVERIFY(fixture.pdfs.isEmpty());
+    }
+
+    // A journal that cannot be read says so (never the green "all confirmed"), and the save, which
+    // it could not record, is not sent.
+    void anUnreadableJournalSaysSoAndKeepsTheSave() {
+        // The file goes (the cashier page's connection keeps its own) and a folder takes its name.
+        const QString path = QDir(fixture.FolderPath()).filePath(kPaymentJournalFile);
+        for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        QVERIFY(QDir().mkpath(path));
+        const Shown shown = handOver(QString(), true, [](TF_JBD &) {});
+        QDir(path).removeRecursively();
+        QVERIFY(shown.closed);
+        QVERIFY2(shown.unsettled.startsWith(QStringLiteral("付款记录无法读取")), qPrintable(shown.unsettled));
+        QVERIFY(fixture.Texts().last().startsWith(QStringLiteral("付款记录无法写入")));
+        const QString jbid = shown.labels.at(QStringLiteral("lab_JBID")).section(QLatin1Char('('), 1).chopped(1);
+        QCOMPARE(handoverValue(jbid, "saved"), QStringLiteral("0"));
+        QVERIFY(fixture.Service().Requests().back().method != "payjbsave");
+    }
+
+    // The save's reply is cut: the window says the state is unknown; the follow-up finds the shift
+    // closed (the service names the next handover) and prints the report as a reprint. One save.
+    void aSaveWhoseReplyIsCutIsFoundByTheFollowUp() {
+        fixture.Service().AddFault({"/Zfmod/zfmod/payjbsave.php", Fault::Kind::ResetDuringBody, 1});
+        PaymentJournal journal;
+        QVERIFY(journal.Open(fixture.FolderPath()));
+        std::optional<JournalEntry> open;
+        const Shown shown = handOver(QStringLiteral("断线"), true, [&](TF_JBD &) {
+            const auto unsettled = journal.Unsettled();
+            if (!unsettled.empty()) open = unsettled.back();
+        });
+        QVERIFY(shown.closed);
+        QVERIFY(open);
+        QCOMPARE(open->kind, JournalKind::HandoverSave);
+        QCOMPARE(open->state, JournalState::Unknown);
+        const QString jbid = shown.labels.at(QStringLiteral("lab_JBID")).section(QLatin1Char('('), 1).chopped(1);
+        QCOMPARE(open->subject, jbid);
+        QCOMPARE(fixture.Texts().last(), UnknownStateText(JournalKind::HandoverSave, open->billNumber));
+        QVERIFY(fixture.pdfs.isEmpty());
+
+        fixture.messages.clear();
+        PaymentFollowUp &followUp = TillFixture::Till(*main_).Payment().FollowUp();
+        followUp.SetFinder(JournalKind::HandoverSave,
+                           HandoverFinder({[this](Report &r) { return main_->Layouts().Print(r); }, {},
+                                           fixture.FolderPath()},
+                                          main_.get()));
+        followUp.TimerFollowUpTimer();
+        QCOMPARE(journal.Find(open->billNumber)->state, JournalState::Done);
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("交班成功")});
+        QCOMPARE(fixture.pdfs.size(), 1);
+        QVERIFY(tovan::test::PdfFileText(fixture.pdfs[0]).contains(QStringLiteral("交班单(补单)")));
+        QCOMPARE(handoverValue(jbid, "saved"), QStringLiteral("1"));
+        QCOMPARE(handoverValue(jbid, "beizhu"), QStringLiteral("断线"));
     }
 
     void noFiguresSayWhy_data() {
