@@ -100,6 +100,7 @@ int main(int argc, char **argv) {
             // Each module's finder of its journal kinds: how the follow-up learns an unknown outcome.
             tovan::PaymentFollowUp &followUp = cashier->Payment().FollowUp();
             followUp.SetFinder(tovan::JournalKind::Refund, refunds->Finder());
+            followUp.SetFinder(tovan::JournalKind::InvoiceRegistration, cashier->Invoices().Finder());
             followUp.SetFinder(tovan::JournalKind::HandoverSave,
                                HandoverFinder({[host = mainWindow.data()](tovan::Report &report) {
                                                    return host->Layouts().Print(report);

@@ -5,8 +5,11 @@
 #include <QImage>
 #include <QScreen>
 
+#include "cashier/payment/JournalGate.h"
 #include "cashier/payment/PaymentRequests.h"
+#include "cashier/payment/PaymentRules.h"
 #include "cashier/printing/ReportPrinter.h"
+#include "invoices/qr/RegistrationFollowUp.h"
 #include "request/LinkCodes.h"
 #include "session/AppSettings.h"
 #include "session/SessionInfo.h"
@@ -97,19 +100,30 @@ bool InvoiceQrDialog::IssueInvoiceQr(const InvoiceIssue &issue, QToolButton *iss
 bool InvoiceQrDialog::registered(const InvoiceIssue &issue, const std::string &rsg) {
     const AppSettings &settings = Settings();
     bool accepted = false;
+    JournalEntry record;
+    bool sent = false;
+    JournalState state = JournalState::Unknown;
+    QString note;
     BlockingCall call;
     call.prepare = [&]() -> std::optional<ExchangeRequest> {
+        record = RegistrationRecord(issue.orderId, issue.amount, issue.kind,
+                                    QStringLiteral("FP") + NextOrderNumber(settings.Deploy.links), Session().LoginName);
+        if (!RecordBeforeSending(journal_, host_.Folder().Path(), record, this)) return std::nullopt;
+        sent = true;
         ExchangeRequest request = RegistrationRequest(issue.variant, settings.InvoicePage, settings.ServiceBase, rsg,
                                                       OperatorId(Session(), settings.Station));
         request.redirects = issue.redirects;
         return request;
     };
-    call.failed = [this](const QString &error) {
+    call.failed = [&](const QString &error) {
+        note = error;
         stopCounter();
         message(error, ErrorNoticeSeconds);
         message(kInvoiceNoReply);
     };
     call.replied = [&](const QString &reply) {
+        state = StateAfterRegistrationReply(reply);
+        note = reply;
         const auto refusal = RegistrationRefusal(reply, issue.variant == RegistrationVariant::NewModePost);
         if (refusal)
             host_.Notify(*refusal);
@@ -120,7 +134,18 @@ bool InvoiceQrDialog::registered(const InvoiceIssue &issue, const std::string &r
     window.notify = [this](const Notice &notice) { return host_.Notify(notice); };
     window.window = this;
     SendBlocking(window, exchange_, call);
+    if (sent) RecordOutcome(journal_, record, state, note, this);
     return accepted;
+}
+
+void InvoiceQrDialog::FoundByFollowUp(const JournalEntry &entry) {
+    const QString amount = RegistrationAmount(entry);
+    QrBitmapWriter writer;
+    const QString picture = QString::fromStdString(
+        InvoiceQrImage(PaymentLinkContext(Settings(), Session(), host_.Folder().Path()), writer,
+                       entry.subject.toStdString(), amount.toStdString(), RegistrationKind(entry).toStdString()));
+    message(QStringLiteral("发票登记成功(补单)，订单号:") + entry.subject, 1);
+    if (!picture.isEmpty()) PrintInvoiceTicket(entry.subject, amount, picture);
 }
 
 bool InvoiceQrDialog::PrintInvoiceTicket(const QString &orderId, const QString &amount, const QString &picturePath) {

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "cashier/MainContext.h"
+#include "cashier/payment/PaymentJournal.h"
 #include "invoices/qr/InvoiceIssue.h"
 
 namespace tovan {
@@ -32,6 +33,8 @@ public:
     QTimer *Timer1;
     // Centred on the screen, shown above every other window with the keyboard.
     void ShowOnTop();
+    // A registration the follow-up found accepted: its notice and its ticket.
+    void FoundByFollowUp(const JournalEntry &entry);
 
 public slots:
     void Timer1Timer();
@@ -50,6 +53,7 @@ private:
     bool registered(const InvoiceIssue &issue, const std::string &rsg);
 
     BlockingExchange exchange_;
+    PaymentJournal journal_;
     int count_ = 0;
 };
 

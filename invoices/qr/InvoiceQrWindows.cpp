@@ -1,5 +1,6 @@
 #include "invoices/qr/InvoiceQrWindows.h"
 
+#include "invoices/qr/RegistrationFollowUp.h"
 #include "invoices/qr/TF_QRKP.h"
 #include "invoices/qr/TF_QRKP_NEW.h"
 #include "session/AppSettings.h"
@@ -28,6 +29,16 @@ void InvoiceQrWindows::OpenForInvoiceRecord(const QString &number, const QString
 void InvoiceQrWindows::OpenNewMode(const QString &amount, const QString &invoiceTypeId) {
     newMode_->Prepare(amount, RelatedNumberPrefill(Settings().PartnerStoreNo, QDate::currentDate()), invoiceTypeId);
     newMode_->ShowOnTop();
+}
+
+FollowUpFinder InvoiceQrWindows::Finder() {
+    FollowUpFinder finder;
+    finder.lookup = [](const JournalEntry &entry) {
+        return std::optional<ExchangeRequest>(RegistrationLookup(entry, Session(), Settings()));
+    };
+    finder.judge = &JudgeRegistrationLookup;
+    finder.found = [this](const JournalEntry &entry, const QString &) { confirm_->FoundByFollowUp(entry); };
+    return finder;
 }
 
 }  // namespace tovan

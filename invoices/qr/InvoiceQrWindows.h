@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "cashier/MainContext.h"
+#include "cashier/payment/FollowUpDecision.h"
 #include "orders/SelectedOrder.h"
 
 class TF_QRKP;
@@ -19,6 +20,8 @@ public:
     InvoiceQrWindows &operator=(const InvoiceQrWindows &) = delete;
 
     TF_QRKP &Confirm() { return *confirm_; }
+    // How the follow-up finds an invoice registration whose outcome is unknown, and prints its ticket.
+    FollowUpFinder Finder();
     TF_QRKP_NEW &NewMode() { return *newMode_; }
 
     // The list pages' 发票: the order, the payment kind of the list, and whether the list holds

@@ -7,6 +7,8 @@
 #include "cashier/MainProgress.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/till/CashierPage.h"
+#include "cashier/payment/PaymentController.h"
+#include "cashier/payment/PaymentFollowUp.h"
 #include "orders/handover/TF_JBD.h"
 #include "orders/query/TF_CXDD.h"
 #include "orders/refund/RefundDesk.h"
@@ -202,7 +204,9 @@ Expectation Expected(const QString &request, Kind fault) {
     }
     if (is("handover save") || is("WeChat refund") || is("Alipay refund") || is("refund time service")) {
         if (Transport(fault)) return {TransportText(fault)};
-        if (fault == Kind::EmptyBody && !is("handover save") && !is("refund time service")) return {};
+        // An empty answer to a refund leaves its outcome unknown, and the dialog says so.
+        if (fault == Kind::EmptyBody && !is("handover save") && !is("refund time service"))
+            return {JournalKindName(JournalKind::Refund) + QLatin1Char(' ')};
         return {kNoReplyData};
     }
     if (is("WeChat order query") || is("Alipay order query")) {
@@ -341,7 +345,35 @@ class TestPageFaultMatrix : public QObject {
         std::string state;        // the SQL of what the request may store at the service (empty: nothing)
         std::string before, afterFailed;
         bool busyAfter = false;   // the window still busy after either press
+        // A money request: its journal kind and finder, the SQL that counts its movements at the
+        // service, and what the journal and the service held once the follow-up had asked.
+        std::optional<JournalKind> kind;
+        FollowUpFinder finder;
+        std::string movements;
+        std::string movementsBefore, movementsAtEnd;
+        std::optional<JournalEntry> record;   // the failed press's record after the follow-up
+        int followUpReceipts = 0;
     };
+
+    // The failed press of a money request leaves its record unknown (or settled by the reply); the
+    // follow-up's first tick settles it by the service's word, a record never seen by the service
+    // at once as not done (its follow-up window is cut to nothing here).
+    void followUp(Run &r) {
+        PaymentJournal journal;
+        if (!journal.Open(fixture.FolderPath())) return;
+        std::optional<JournalEntry> open;
+        for (const JournalEntry &e : journal.Unsettled())
+            if (e.kind == *r.kind) open = e;
+        if (!open) return;
+        PaymentFollowUp &f = TillFixture::Till(*main_).Payment().FollowUp();
+        r.finder.notDoneAfterSeconds = 0;
+        f.SetFinder(*r.kind, r.finder);
+        const int before = receipts_;
+        f.TimerFollowUpTimer();
+        r.followUpReceipts = receipts_ - before;
+        r.record = journal.Find(open->billNumber);
+        r.afterFailed = stored(r.state);
+    }
 
     // The main window as a failed request left it, when TOVAN_SCREENSHOTS names a folder.
     void keepScreenshot() {
@@ -356,14 +388,17 @@ class TestPageFaultMatrix : public QObject {
     void pressTwice(Run &r, const std::function<void()> &press, const std::function<bool()> &ok,
                     const std::function<bool()> &stillBusy) {
         if (!r.state.empty()) r.before = stored(r.state);
+        if (r.kind) r.movementsBefore = stored(r.movements);
         inject();
         r.failed = attempt(press, ok);
         keepScreenshot();
         service_->ClearFaults();
         if (!r.state.empty()) r.afterFailed = stored(r.state);
         r.busyAfter = stillBusy();
+        if (r.kind) followUp(r);
         r.next = attempt(press, ok);
         r.busyAfter = r.busyAfter || stillBusy();
+        if (r.kind) r.movementsAtEnd = stored(r.movements);
     }
 
 #if TOVAN_FAULT_GROUP == 1
@@ -415,6 +450,11 @@ class TestPageFaultMatrix : public QObject {
             }, [&] { return opened; });
         } else if (is("handover save")) {
             r.state = "SELECT COUNT(*) FROM handovers WHERE saved = 1";
+            r.kind = JournalKind::HandoverSave;
+            r.movements = r.state;
+            r.finder = HandoverFinder({[this](Report &report) { return main_->Layouts().Print(report); }, {},
+                                       fixture.FolderPath()},
+                                      main_.get());
             const bool opened = onModal([this]() -> QWidget * { return transactions_->Handover(); }, [&] {
                 TF_JBD *w = transactions_->Handover();
                 both([&] {
@@ -446,6 +486,11 @@ class TestPageFaultMatrix : public QObject {
                                       alipay ? QStringLiteral("6.60") : QStringLiteral("5.00"), QStringLiteral("支付成功"),
                                       {}, {}};
             r.state = "SELECT state FROM orders WHERE bill = '" + bill.toStdString() + "'";
+            if (!is("refund time service")) {
+                r.kind = JournalKind::Refund;
+                r.movements = "SELECT COUNT(*) FROM refunds WHERE bill = '" + bill.toStdString() + "'";
+                r.finder = desk_->Finder();
+            }
             TF_DDTK &d = desk_->Dialog();
             const auto open = [&] { desk_->RefundFromTransactions(order, alipay ? 2 : 1); };
             if (is("refund time service")) {
@@ -545,8 +590,13 @@ class TestPageFaultMatrix : public QObject {
         if (is("invoice QR registration")) {
             TF_QRKP &dialog = TillFixture::Till(*main_).Invoices().Confirm();
             r.state = "SELECT COUNT(*) FROM invoices";
+            r.kind = JournalKind::InvoiceRegistration;
+            r.movements = r.state;
+            r.finder = TillFixture::Till(*main_).Invoices().Finder();
+            // Both presses register the same order, as a cashier trying again would.
+            const QString order = QStringLiteral("FQ%1").arg(++orders_);
             both([&] {
-                dialog.Prepare(QStringLiteral("FQ%1").arg(++orders_), QStringLiteral("3.20"), QStringLiteral("现金"));
+                dialog.Prepare(order, QStringLiteral("3.20"), QStringLiteral("现金"));
                 dialog.ShowOnTop();
                 dialog.SpeedButton1->click();
             }, [&] { return receipts_ == 1 && !dialog.isVisible(); });
@@ -840,6 +890,19 @@ private slots:
         if (!expected.success) QCOMPARE(r.failed.receipts, 0);
         if (!r.state.empty() && Unseen(fault)) QCOMPARE(r.afterFailed, r.before);
         QVERIFY(!r.busyAfter);
+        if (r.kind && !expected.success) {
+            // The failed press was journaled and said to be unknown; the follow-up settled it as
+            // the service holds it: done (with its receipt as a reprint) exactly when the service
+            // made the movement. Both presses together made at most one.
+            QVERIFY2(r.record, "the failed money request left no open record");
+            QVERIFY2(r.failed.shown.last().endsWith(QStringLiteral("状态未知，正在自动查询")), qPrintable(seen));
+            const bool made = r.afterFailed != r.before;
+            QCOMPARE(JournalStateName(r.record->state),
+                     JournalStateName(made ? JournalState::Done : JournalState::NotDone));
+            QCOMPARE(r.followUpReceipts, made ? 1 : 0);
+            if (Unseen(fault)) QVERIFY(!made);
+            QVERIFY(std::stoll(r.movementsAtEnd) - std::stoll(r.movementsBefore) <= 1);
+        }
         // The same window takes the next request, which goes through; where the service had
         // already done what the failed request asked, it says so.
         if (expected.success) return;
