@@ -271,9 +271,11 @@ private slots:
         fixture.Service().AddFault(Fault{"/invoice/fp/FPprint.php", Fault::Kind::ResetBeforeBody});
         TF_QRKP &dialog = confirm(QStringLiteral("W4"), QStringLiteral("4"));
         dialog.SpeedButton1->click();
-        QCOMPARE(fixture.messages.size(), 2);
+        // The registration's outcome is unknown: the journal's follow-up will look for it.
+        QCOMPARE(fixture.messages.size(), 3);
         QCOMPARE(fixture.messages[0].seconds, ErrorNoticeSeconds);
         QCOMPARE(fixture.messages[1].text, QStringLiteral("请求出错,获取不到数据"));
+        QVERIFY(fixture.messages[2].text.endsWith(QStringLiteral("状态未知，正在自动查询")));
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.SpeedButton1->isEnabled());
         QVERIFY(dialog.Lab_CNT->text().isEmpty());
