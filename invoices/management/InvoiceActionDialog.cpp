@@ -8,7 +8,7 @@ namespace tovan::invoices {
 
 namespace {
 
-constexpr int kDialogWidth = 420, kDialogHeight = 260, kCountMs = 500;
+constexpr int kDialogWidth = 420, kDialogHeight = 260;
 
 }  // namespace
 
@@ -41,11 +41,8 @@ InvoiceActionDialog::InvoiceActionDialog(InvoiceDialog kind, const QString &name
     spd_2->setGeometry(270, 200, 120, 44);
     connect(spb_1, &QToolButton::clicked, this, &InvoiceActionDialog::spb_1Click);
     connect(spd_2, &QToolButton::clicked, this, &InvoiceActionDialog::spd_2Click);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kCountMs);
-    connect(Timer1, &QTimer::timeout, this, &InvoiceActionDialog::Timer1Timer);
-    connect(&exchange_, &BlockingExchange::workBegin, Timer1, &QTimer::stop);
+    counter_ = new ProgressCounter(Lab_CNT, exchange_, this);
+    Timer1 = counter_->Timer();
 }
 
 QLineEdit *InvoiceActionDialog::AddField(const QString &name, const QString &caption, int top) {
@@ -63,7 +60,7 @@ int InvoiceActionDialog::Open(const InvoiceTarget &target, const QString &order,
 
 void InvoiceActionDialog::spd_2Click() { reject(); }
 
-void InvoiceActionDialog::Timer1Timer() { Lab_CNT->setText(QString::number(++count_)); }
+void InvoiceActionDialog::Timer1Timer() { counter_->Tick(); }
 
 void InvoiceActionDialog::say(const QString &text, int seconds) {
     ShowMessageBox(text, 1, seconds, isVisible() ? static_cast<QWidget *>(this) : parentWidget());
@@ -86,13 +83,11 @@ void InvoiceActionDialog::spb_1Click() {
         finish(Rejected);
         return;
     }
-    count_ = 0;
-    Lab_CNT->setText(QString::number(count_));
-    Timer1->start();
+    counter_->Start();
     const ExchangeResult result = exchange_.Send(ExchangeRequest::Post(
         ActionUrl(kind_, target_.invoiceHost, target_.invoicePage),
         ActionBody(kind_, target_.companyid, E_BILL->text(), ThirdValue()), Redirects::Follow));
-    Timer1->stop();
+    counter_->Stop();
     if (!result.ok) {
         say(result.error, ErrorNoticeSeconds);
         finish(Rejected);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "cashier/ProgressCounter.h"
 #include "invoices/management/InvoiceRequests.h"
 #include "request/exchange/Exchange.h"
 
@@ -57,7 +58,7 @@ private:
     InvoiceDialog kind_;
     InvoiceTarget target_;
     BlockingExchange exchange_;
-    int count_ = 0;
+    ProgressCounter *counter_;
 };
 
 }  // namespace tovan::invoices

@@ -18,12 +18,6 @@
 
 namespace tovan {
 
-namespace {
-
-constexpr int kCounterIntervalMs = 500;
-
-}  // namespace
-
 InvoiceQrDialog::InvoiceQrDialog(MainContext &host, const QString &name, QWidget *parent)
     : QDialog(parent), host_(host) {
     setObjectName(name);
@@ -32,10 +26,8 @@ InvoiceQrDialog::InvoiceQrDialog(MainContext &host, const QString &name, QWidget
     setWindowModality(Qt::ApplicationModal);
     Lab_CNT = new QLabel(this);
     Lab_CNT->setObjectName(QStringLiteral("Lab_CNT"));
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(kCounterIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &InvoiceQrDialog::Timer1Timer);
-    connect(&exchange_, &BlockingExchange::workBegin, this, &InvoiceQrDialog::stopCounter);
+    counter_ = new ProgressCounter(Lab_CNT, exchange_, this);
+    Timer1 = counter_->Timer();
 }
 
 void InvoiceQrDialog::ShowOnTop() {
@@ -45,16 +37,7 @@ void InvoiceQrDialog::ShowOnTop() {
     BringProgramToFront(this);
 }
 
-void InvoiceQrDialog::Timer1Timer() {
-    ++count_;
-    Lab_CNT->setText(QString::number(count_));
-}
-
-void InvoiceQrDialog::stopCounter() {
-    Timer1->stop();
-    count_ = 0;
-    Lab_CNT->clear();
-}
+void InvoiceQrDialog::Timer1Timer() { counter_->Tick(); }
 
 int InvoiceQrDialog::message(const QString &text, int seconds) { return host_.Notify(Notice{text, 1, seconds}); }
 
@@ -86,9 +69,9 @@ bool InvoiceQrDialog::IssueInvoiceQr(const InvoiceIssue &issue, QToolButton *iss
                                              issue.remark.toStdString(), issue.kind.toStdString());
     // One registration at a time: a second press would register the order twice.
     issueButton->setEnabled(false);
-    if (counted) Timer1->start();
+    if (counted) counter_->Start();
     const bool accepted = registered(issue, rsg);
-    stopCounter();
+    counter_->Stop();
     issueButton->setEnabled(true);
     if (!accepted) {
         QFile::remove(picture);
@@ -117,7 +100,7 @@ bool InvoiceQrDialog::registered(const InvoiceIssue &issue, const std::string &r
     };
     call.failed = [&](const QString &error) {
         note = error;
-        stopCounter();
+        counter_->Stop();
         message(error, ErrorNoticeSeconds);
         message(kInvoiceNoReply);
     };

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "cashier/MainContext.h"
+#include "cashier/ProgressCounter.h"
 #include "cashier/payment/PaymentJournal.h"
 #include "invoices/qr/InvoiceIssue.h"
 
@@ -45,7 +46,6 @@ protected:
     // PrintInvoiceTicket: the ticket of the configured width; false when it did not print.
     bool PrintInvoiceTicket(const QString &orderId, const QString &amount, const QString &picturePath);
     int message(const QString &text, int seconds = 0);
-    void stopCounter();
 
     MainContext &host_;
 
@@ -54,7 +54,7 @@ private:
 
     BlockingExchange exchange_;
     PaymentJournal journal_;
-    int count_ = 0;
+    ProgressCounter *counter_;
 };
 
 }  // namespace tovan

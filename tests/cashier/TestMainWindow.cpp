@@ -16,6 +16,7 @@
 #include "cashier/OnlineCheck.h"
 #include "request/RequestCatalogue.h"
 #include "session/SessionInfo.h"
+#include "cashier/ProgressCounter.h"
 #include "cashier/TF_MAIN.h"
 #include "cashier/payment/PaymentRequests.h"
 #include "cashier/till/CashierPage.h"
@@ -501,6 +502,26 @@ private slots:
                                                QStringLiteral("网络请求失败，错误信息:未知的请求类型:9"),
                                                QStringLiteral("网络请求失败，错误信息:未知的请求类型:12")}));
         QCOMPARE(fixture.Service().Requests().size(), size_t(0));
+    }
+
+    // The progress number of a window's own request: one up per tick, gone when the reply begins.
+    void theProgressCounterCountsUntilTheReplyBegins() {
+        QWidget window;
+        auto *label = new QLabel(&window);
+        BlockingExchange exchange;
+        ProgressCounter counter(label, exchange, &window);
+        QCOMPARE(counter.Timer()->objectName(), QStringLiteral("Timer1"));
+        QCOMPARE(counter.Timer()->interval(), 500);
+        counter.Start();
+        QVERIFY(counter.Timer()->isActive());
+        for (int tick = 0; tick < 3; ++tick) counter.Tick();
+        QCOMPARE(label->text(), QStringLiteral("3"));
+        emit exchange.workBegin();
+        QVERIFY(!counter.Timer()->isActive());
+        QVERIFY(label->text().isEmpty());
+        counter.Start();
+        counter.Tick();
+        QCOMPARE(label->text(), QStringLiteral("1"));
     }
 
     void pageRequestFailingShowsTheError() {
