@@ -10,8 +10,9 @@
 // signed payment address of the same kind, through the same relay; it is also timed asking for
 // compressed replies, which the counterpart then compresses (the terminal asks for none).
 // The payment journal's part (the entry written before the wire and its final state, on the
-// SQLite file in the program folder) is inside the overhead; it is also timed alone, on a journal
-// of its own in the same folder, right after each payment.
+// SQLite file in the program folder, each commit synced to the disk: synchronous=FULL) is inside
+// the overhead; it is also timed alone, on a journal of its own in the same folder, right after
+// each payment, with the synced record before the wire on a line of its own.
 // Before each press the typed amount and code are painted, as they are on screen before a
 // cashier presses pay.
 // Run: bench_payment [--no-render]
@@ -186,20 +187,22 @@ int main(int argc, char **argv) {
     PaymentJournal journal;
     if (!journal.Open(journalFolder)) return fail("cannot open the payment journal");
     int journaled = 0;
-    const auto journalWrites = [&]() -> std::optional<double> {
+    // The record before the wire, and both writes.
+    const auto journalWrites = [&]() -> std::optional<std::pair<double, double>> {
         JournalEntry entry;
         entry.billNumber = QStringLiteral("B%1").arg(++journaled);
         entry.fen = 1230;
         entry.started = QDateTime::currentDateTime();
         entry.cashier = Session().LoginName;
         const Clock::time_point start = Clock::now();
-        if (!journal.Record(entry) || !journal.SetState(entry.billNumber, JournalState::Paid, QStringLiteral("T")))
-            return std::nullopt;
-        return micros(Clock::now() - start);
+        if (!journal.Record(entry)) return std::nullopt;
+        const Clock::time_point recorded = Clock::now();
+        if (!journal.SetState(entry.billNumber, JournalState::Paid, QStringLiteral("T"))) return std::nullopt;
+        return std::pair{micros(recorded - start), micros(Clock::now() - start)};
     };
 
     struct Payments {
-        Figures before, wire, toNotice, toReceipt, overhead, overheadToNotice, roundTrip, journal;
+        Figures before, wire, toNotice, toReceipt, overhead, overheadToNotice, roundTrip, journal, record;
         int skipped = 0;
     };
     // `noticeSeconds` is setup.ini's success notice time; "0" shows no notice at all.
@@ -240,9 +243,10 @@ int main(int argc, char **argv) {
             const std::optional<double> plain = roundTrip({});
             if (!plain) return false;
             out.roundTrip.values.push_back(*plain);
-            const std::optional<double> written = journalWrites();
+            const auto written = journalWrites();
             if (!written) return false;
-            out.journal.values.push_back(*written);
+            out.record.values.push_back(written->first);
+            out.journal.values.push_back(written->second);
         }
         return true;
     };
@@ -281,7 +285,9 @@ int main(int argc, char **argv) {
         row("terminal overhead (button->wire + reply->receipt)", p.overhead);
         row("plain round trip: GET -> whole reply", p.roundTrip);
         row("payment journal: entry before the wire + its final state after", p.journal);
+        row("  of which the entry before the wire, synced (synchronous=FULL)", p.record);
         std::printf("  ratio journal / round trip: %.2f\n", p.journal.median() / p.roundTrip.median());
+        std::printf("  ratio synced entry / round trip: %.2f\n", p.record.median() / p.roundTrip.median());
         if (withNotice)
             std::printf("  ratio overhead to the notice / round trip: %.2f\n", p.overheadToNotice.median() / p.roundTrip.median());
         std::printf("  ratio terminal overhead / round trip: %.2f (goal <= 1)\n", p.overhead.median() / p.roundTrip.median());

@@ -227,13 +227,22 @@ bool PaymentJournal::Record(const JournalEntry &entry) {
 
 bool PaymentJournal::SetState(const QString &billNumber, JournalState state, const QString &note) {
     if (!db_) return fail(QStringLiteral("payment journal not open"));
-    Statement s(db_, "UPDATE payments SET state = ?2, note = ?3, updated = ?4 WHERE bill = ?1");
-    if (!s.Ready()) return fail(path_);
-    s.Bind(1, billNumber);
-    s.Bind(2, JournalStateName(state));
-    s.Bind(3, note);
-    s.Bind(4, QDateTime::currentDateTime().toString(QString::fromLatin1(kTimeFormat)));
-    return s.Step() == SQLITE_DONE || fail(path_);
+    // What was learnt need not wait for the disk: lost in a power cut, the record is only open
+    // again and the follow-up asks the service once more. The next record's sync takes it along.
+    exec("PRAGMA synchronous = NORMAL");
+    bool ok = false;
+    {
+        Statement s(db_, "UPDATE payments SET state = ?2, note = ?3, updated = ?4 WHERE bill = ?1");
+        if (s.Ready()) {
+            s.Bind(1, billNumber);
+            s.Bind(2, JournalStateName(state));
+            s.Bind(3, note);
+            s.Bind(4, QDateTime::currentDateTime().toString(QString::fromLatin1(kTimeFormat)));
+            ok = s.Step() == SQLITE_DONE;
+        }
+    }
+    exec("PRAGMA synchronous = FULL");
+    return ok || fail(path_);
 }
 
 std::optional<JournalEntry> PaymentJournal::Find(const QString &billNumber) const {
