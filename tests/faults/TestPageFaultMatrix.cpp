@@ -45,6 +45,7 @@
 #include "updater/UpgraderStart.h"
 #endif
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -399,6 +400,45 @@ class TestPageFaultMatrix : public QObject {
         r.next = attempt(press, ok);
         r.busyAfter = r.busyAfter || stillBusy();
         if (r.kind) r.movementsAtEnd = stored(r.movements);
+    }
+
+    // A second tap: while the money request is on the wire (its reply held back below the
+    // transport's limits), the cashier clicks confirm and cancel again, presses Escape and closes
+    // the window, all through the window system. None of it reaches the window: one request, one
+    // movement, the request ends in its success, no word of English and no busy notice.
+    struct Tap {
+        std::string path;        // the request at the service
+        std::string movements;   // SQL counting what it made there (empty: it moves nothing)
+        QWidget *window = nullptr;
+        QAbstractButton *confirm = nullptr, *cancel = nullptr;
+        std::function<bool()> succeeded;
+    };
+    void secondTap(const Tap &t) {
+        service_->AddFault({t.path, Kind::Delay, 1, kSilenceMs / 2, 500});
+        const std::string before = t.movements.empty() ? std::string() : stored(t.movements);
+        service_->ClearRequests();
+        fixture.messages.clear();
+        receipts_ = 0;
+        bool heldDisabled = false;
+        QTimer::singleShot(kSilenceMs / 6, this, [&] {
+            heldDisabled = !t.confirm->isEnabled();
+            QTest::mouseClick(t.cancel, Qt::LeftButton);
+            QTest::mouseClick(t.confirm, Qt::LeftButton);
+            QTest::keyClick(t.window, Qt::Key_Escape);
+            t.window->close();
+        });
+        QTest::mouseClick(t.confirm, Qt::LeftButton);
+        settledMain();
+        QVERIFY(heldDisabled);
+        int sent = 0;
+        for (const auto &request : service_->Requests()) sent += request.path == t.path;
+        QCOMPARE(sent, 1);
+        if (!t.movements.empty()) QCOMPARE(std::stoll(stored(t.movements)) - std::stoll(before), 1LL);
+        QVERIFY2(t.succeeded(), qPrintable(fixture.Texts().join(QLatin1Char('|'))));
+        for (const QString &text : fixture.Texts()) {
+            QVERIFY2(text != kBusyNoticeText, "a held click reached the window");
+            QVERIFY2(!text.contains(QStringLiteral("already under way")), qPrintable(text));
+        }
     }
 
 #if TOVAN_FAULT_GROUP == 1
@@ -909,6 +949,74 @@ private slots:
         const bool done = !Unseen(fault) && !r.next.shown.isEmpty() && AlreadyDone(request, r.next.shown.last());
         QVERIFY2(r.next.succeeded || done, qPrintable(r.next.shown.join(QLatin1Char('|'))));
     }
+
+#if TOVAN_FAULT_GROUP == 3
+    void secondTapDuringTheRegistration() {
+        const std::string base = service_->BaseUrl();
+        Settings().Deploy.service.invoiceHost = base;
+        Settings().InvoiceQrMode = QStringLiteral("2");
+        Settings().InvoicePage = QString::fromStdString(base) + QStringLiteral("/invoice/fp/gotoFP.php");
+        openMain();
+        TF_QRKP &dialog = TillFixture::Till(*main_).Invoices().Confirm();
+        dialog.Prepare(QStringLiteral("FT1"), QStringLiteral("3.20"), QStringLiteral("现金"));
+        dialog.ShowOnTop();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        secondTap({"/invoice/fp/FPprint.php", "SELECT COUNT(*) FROM invoices WHERE ddh = 'FT1'", &dialog,
+                   dialog.SpeedButton1, dialog.spd_2, [this, &dialog] { return receipts_ == 1 && !dialog.isVisible(); }});
+        dialog.close();
+    }
+#endif
+
+#if TOVAN_FAULT_GROUP == 1
+    void secondTapDuringTheRequest_data() {
+        QTest::addColumn<QString>("request");
+        for (const char *r : {"WeChat refund", "Alipay refund", "handover save", "WeChat order query"})
+            QTest::newRow(r) << QString::fromLatin1(r);
+    }
+    void secondTapDuringTheRequest() {
+        QFETCH(QString, request);
+        Settings().ShiftMode = QStringLiteral("1");
+        Settings().RefundCopies = QStringLiteral("1");
+        fixture.Touch(QStringLiteral("xj.kvx"));
+        openMain();
+        transactions_ = new TransactionsPage(*main_);
+        main_->AddPage(transactions_);
+        main_->FormActivate();
+        main_->SPD_TJClick();
+        desk_ = std::make_unique<RefundDesk>(*main_);
+        if (request.endsWith(QStringLiteral("refund"))) {
+            const bool alipay = request.startsWith(QStringLiteral("Alipay"));
+            const QString bill = alipay ? testing::PayAlipay(QStringLiteral("286543210987654300"), QStringLiteral("6.60"))
+                                        : testing::PayWeChat(QStringLiteral("134567890123456780"), QStringLiteral("5.00"));
+            const SelectedOrder order{bill, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                      alipay ? QStringLiteral("6.60") : QStringLiteral("5.00"), QStringLiteral("支付成功"),
+                                      {}, {}};
+            TF_DDTK &d = desk_->Dialog();
+            QVERIFY(onModal([&d]() -> QWidget * { return &d; }, [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(&d));
+                secondTap({alipay ? "/AliPay/f2fpay/alirefund.php" : "/Zfmod/zfmod/wxrefund.php",
+                           "SELECT COUNT(*) FROM refunds WHERE bill = '" + bill.toStdString() + "'", &d, d.spb_1, d.spd_2,
+                           [this] { return lastSaid(QStringLiteral("退款成功，退款单号:")) && receipts_ == 1; }});
+            }, [&d] { d.spd_2Click(); }, [&] { desk_->RefundFromTransactions(order, alipay ? 2 : 1); }));
+        } else if (request == QStringLiteral("handover save")) {
+            QVERIFY(onModal([this]() -> QWidget * { return transactions_->Handover(); }, [&] {
+                TF_JBD *w = transactions_->Handover();
+                QVERIFY(QTest::qWaitForWindowExposed(w));
+                secondTap({"/Zfmod/zfmod/payjbsave.php", "SELECT COUNT(*) FROM handovers WHERE saved = 1", w,
+                           w->SpeedButton75, w->SpeedButton1,
+                           [this, w] { return lastSaid(QStringLiteral("交班成功")) && !w->isVisible(); }});
+            }, [this] { transactions_->Handover()->SpeedButton1->click(); }, [this] { transactions_->spd_JBD->click(); },
+                            [this] { return busy(); }));
+        } else {
+            TF_CXDD &query = TillFixture::Till(*main_).OrderQuery();
+            query.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&query));
+            query.E_BILL->setText(QStringLiteral("88880001SDEMO0001"));
+            secondTap({"/Zfmod/zfmod/wxorderquery.php", {}, &query, query.spb_1, query.spd_2,
+                       [this, &query] { return !query.isVisible() && receipts_ == 1; }});
+        }
+    }
+#endif
 };
 
 QTEST_MAIN(TestPageFaultMatrix)
