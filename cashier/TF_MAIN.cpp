@@ -257,6 +257,9 @@ RequestWindow TF_MAIN::requestWindow(int timeoutTicks) {
 RequestWindow TF_MAIN::paymentWindow(const QString &caption) {
     RequestWindow window = requestWindow(kDefaultRequestTimeout);
     window.startWait = [this, caption] { StartPaymentProgress(caption); };
+    // While a payment is on the wire the main window takes no input: no second press, and
+    // nothing the cashier does cuts it (the payment time-out may; the journal follows that up).
+    window.window = this;
     window.stopWait = [this] { endFrameWait(); };
     return window;
 }

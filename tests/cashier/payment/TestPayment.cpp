@@ -374,6 +374,31 @@ private slots:
         main_->ResetProgress();
     }
 
+    // While a payment is on the wire the main window takes no input: a second press of either
+    // payment-type button or of pay, and the hide/cancel button, pressed through the window
+    // system, reach nothing; one cash record at the service, and the payment ends in its success.
+    void noSecondPressWhileAPaymentIsOnTheWire() {
+        main_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+        service_->AddFault({"/Zfmod/zfmod/fkfspay.php", Fault::Kind::Delay, 1, 300, 500});
+        const std::string before = service_->QueryValue("SELECT COUNT(*) FROM orders WHERE way = 'fkfs'");
+        QStringList offered;
+        controller_->SetInvoiceQrPrompt([&](const QString &trade, const QString &, const QString &) { offered << trade; });
+        page_->Edit1->setText(QStringLiteral("7"));
+        QTimer::singleShot(100, this, [this] {
+            QTest::mouseClick(page_->spd_fkfs1, Qt::LeftButton);
+            QTest::mouseClick(page_->spd_fkfs2, Qt::LeftButton);
+            QTest::mouseClick(page_->btn_close, Qt::LeftButton);
+            QTest::mouseClick(page_->SpeedButton55, Qt::LeftButton);
+        });
+        QTest::mouseClick(page_->spd_fkfs1, Qt::LeftButton);
+        QCOMPARE(offered.size(), 1);
+        QVERIFY2(messages_.isEmpty(), qPrintable(texts().join(QLatin1Char('|'))));
+        QCOMPARE(std::stoll(service_->QueryValue("SELECT COUNT(*) FROM orders WHERE way = 'fkfs'")) - std::stoll(before), 1LL);
+        QCOMPARE(controller_->Journal().Find(offered[0])->state, JournalState::Done);
+        QVERIFY(main_->isVisible());
+    }
+
     void interruptedPayments_data() {
         QTest::addColumn<Fault::Kind>("kind");
         QTest::newRow("reset during the reply") << Fault::Kind::ResetDuringBody;
