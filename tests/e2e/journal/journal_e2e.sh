@@ -7,6 +7,9 @@
 #  2. the same with an order the counterpart reports as not paid: the follow-up closes it there.
 #  3. a connection reset during the payment's reply: the same follow-up, without a restart; a
 #     silent service: the payment time-out's reminder stays on screen, then the same follow-up.
+#  3c. a cash record (the first payment-type button) killed while its reply is delayed: at the
+#     restart the login lists it, the follow-up finds it in the day's cash list and prints its
+#     receipt; the counterpart holds it once.
 #  4. under a window manager (openbox): the wait window opens above the main window and stays
 #     there over the bring-to-front, and Escape changes nothing; the main window has no taskbar
 #     entry.
@@ -169,6 +172,30 @@ shot payment-reminder
 dismiss_messages   # the reminder, then "订单 … 状态未知，正在自动查询"
 wait_for '[ "$(journal_state "$silent_bill")" = paid ]' 200 || payment_fail "the follow-up did not find $silent_bill paid"
 echo "3b: $silent_bill timed out with the reminder, followed up, paid"
+
+# --- 3c. a cash record killed while its reply is delayed ---
+dismiss_messages
+touch "$home/xj.kvx"   # the custom payment types: 现金 on the first button, with a receipt
+restart_tovan
+admin clear-requests
+admin fault '{"path":"/Zfmod/zfmod/fkfspay.php","kind":"delay","ms":15000,"count":1}'
+timeout 10 xdotool windowfocus --sync "$main" || payment_fail "the main window did not take the focus"
+sleep 0.3
+xdotool type --delay 40 9
+xdotool mousemove --window "$main" 90 615 click 1   # 现金 (spd_fkfs1)
+cash_bill=""
+wait_for 'cash_bill=$(curl -fsS "$base/admin/requests" | jq -r "[.[] | select(.method == \"fkfspay\")][0].params.bill // empty"); [ -n "$cash_bill" ]' 100 ||
+  payment_fail "no cash record reached the counterpart"
+wait_for '[ "$(journal_state "$cash_bill")" = sent ]' 50 || payment_fail "the cash record was not journaled before its reply"
+touch "$work/before-print"
+restart_tovan
+wait_for '[ "$(journal_state "$cash_bill")" = done ]' 300 || payment_fail "the follow-up did not find $cash_bill ($(journal_state "$cash_bill"))"
+[ "$(sqlite3 "file:$service_db?mode=ro" "SELECT COUNT(*) FROM orders WHERE bill = '$cash_bill'")" = 1 ] ||
+  payment_fail "the counterpart does not hold $cash_bill once"
+payment_receipt_pdf '*QuickRep1*.pdf' before-print "cash-receipt-$cash_bill.pdf" "cash receipt after the follow-up"
+rm -f "$home/xj.kvx"
+shot cash-followed-up
+echo "3c: cash record $cash_bill followed up after kill -9, found in the day's list, receipt $pdf"
 
 # --- 4. a window manager: the wait window above the main window ---
 openbox --sm-disable >"$work/openbox.out" 2>&1 &
