@@ -1,5 +1,6 @@
 #include "request/LinkCodes.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -75,6 +76,19 @@ std::string LinkHead(const LinkContext &context, std::string_view orderId, std::
         text += "&m=" + (context.dateAfterDays ? context.dateAfterDays(days) : DefaultDateAfterDays(days));
     }
     return text;
+}
+
+// The names of a link text's fields in their order ("s", "t", "b", ...).
+std::vector<std::string> FieldNames(std::string_view text) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('&', start), text.size());
+        const std::string_view field = text.substr(start, end - start);
+        names.emplace_back(field.substr(0, field.find('=')));
+        start = end + 1;
+    }
+    return names;
 }
 
 int LinkDigit(const LinkContext &context) { return context.linkDigit ? context.linkDigit() : RandomLinkDigit(); }
@@ -169,9 +183,15 @@ int RandomLinkDigit() {
 
 std::string InvoiceLinkParam(const LinkContext &context, std::string_view orderId, std::string_view amount,
                              std::string_view remark, std::string_view invoiceType) {
+    if (!context.tables) return {};
     const std::string text =
         LinkHead(context, orderId, amount) + "&r=" + std::string(remark) + "&f=" + std::string(invoiceType);
-    return context.tables ? LinkScramble(text, LinkDigit(context), *context.tables) : std::string();
+    std::string scrambled = LinkScramble(text, LinkDigit(context), *context.tables);
+    // The tables' own characters in a remark come back from the service as other characters,
+    // "(" as "&" for one: a link that would read back with fields of its own is not sent.
+    const std::optional<std::string> read = LinkUnscramble(scrambled, *context.tables);
+    if (!read || FieldNames(*read) != FieldNames(text)) return {};
+    return scrambled;
 }
 
 std::string InvoiceQrImage(const LinkContext &context, QrImageWriter &writer, std::string_view orderId,

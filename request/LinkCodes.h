@@ -65,6 +65,8 @@ struct LinkContext {
     std::function<int()> linkDigit;
 };
 
+// The scrambled registration text `rsg`; empty without tables, or when the service would read it
+// back with other fields than were sent (a remark holding the tables' stand-ins for "&" or "=").
 std::string InvoiceLinkParam(const LinkContext &context, std::string_view orderId, std::string_view amount,
                              std::string_view remark, std::string_view invoiceType);
 

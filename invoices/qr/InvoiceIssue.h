@@ -22,6 +22,7 @@ inline const QString kInvoicePasswordPrompt = QStringLiteral("请输入开票密
 inline const QString kInvoicePasswordWrong = QStringLiteral("开票密码输入错误！");
 inline const QString kInvoiceCashAmountInvalid = QStringLiteral("请输入有效的金额");
 inline const QString kInvoiceRemarkRefused = QStringLiteral("发票备注不能含有“&”或“=”，请修改发票备注！");
+inline const QString kInvoiceRemarkMisread = QStringLiteral("发票备注中有会被读成“&”或“=”的字符，请修改发票备注！");
 
 // The amount as a number that is not zero; a negative one passes.
 bool InvoiceAmountValid(const QString &amount);

@@ -67,6 +67,11 @@ bool InvoiceQrDialog::IssueInvoiceQr(const InvoiceIssue &issue, QToolButton *iss
     }
     const std::string rsg = InvoiceLinkParam(context, issue.orderId.toStdString(), issue.amount.toStdString(),
                                              issue.remark.toStdString(), issue.kind.toStdString());
+    if (rsg.empty()) {
+        QFile::remove(picture);
+        message(kInvoiceRemarkMisread);
+        return false;
+    }
     // One registration at a time: a second press would register the order twice.
     issueButton->setEnabled(false);
     if (counted) counter_->Start();

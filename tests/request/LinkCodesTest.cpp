@@ -94,6 +94,17 @@ TEST(InvoiceLinkParam, CarriesShopAmountOrderValidityRemarkAndType) {
     EXPECT_EQ(decoded, "s=C88S1024&t=12.30&b=W2026&m=2026/12/21&r=靠窗&f=2");
 }
 
+// A remark's characters that the tables use as stand-ins come back as "&" or "=": such a link
+// is not made, whichever digit is drawn; a remark of other characters goes.
+TEST(InvoiceLinkParam, IsNotMadeWhenTheServiceWouldReadFieldsOfTheRemarksOwn) {
+    for (int digit = 0; digit < 10; ++digit) {
+        EXPECT_EQ(InvoiceLinkParam(Context(digit), "W1", "1", "(f*9_fy9*fg9", "1"), "") << digit;
+        EXPECT_EQ(LinkUnscramble(InvoiceLinkParam(Context(digit), "W1", "1", "靠窗 5号", "1"), DemoTables()),
+                  "s=C88S1024&t=1&b=W1&r=靠窗 5号&f=1")
+            << digit;
+    }
+}
+
 TEST(InvoiceLinkParam, SendsNoExpiryForZeroOrNonNumericValidity) {
     for (const std::string days : {"0", "", "abc", "-2"}) {
         LinkContext c = Context(8);

@@ -304,13 +304,19 @@ private slots:
     void aRemarkWithFieldSignsIsRefusedAndNothingIsSent_data() {
         QTest::addColumn<QString>("remark");
         QTest::addColumn<bool>("defaultRemark");
-        QTest::newRow("box &") << QStringLiteral("a&sjid=1 b") << false;
-        QTest::newRow("box =") << QStringLiteral("x=1") << false;
-        QTest::newRow("default &") << QStringLiteral("A&B") << true;
+        QTest::addColumn<QString>("refusal");
+        const QString signs = QStringLiteral("发票备注不能含有“&”或“=”，请修改发票备注！");
+        QTest::newRow("box &") << QStringLiteral("a&sjid=1 b") << false << signs;
+        QTest::newRow("box =") << QStringLiteral("x=1") << false << signs;
+        QTest::newRow("default &") << QStringLiteral("A&B") << true << signs;
+        // Every table's stand-ins for "&" and "=": whichever digit is drawn, the service would read fields.
+        QTest::newRow("box stand-ins") << QStringLiteral("(f*9_fy9*fg9") << false
+                                       << QStringLiteral("发票备注中有会被读成“&”或“=”的字符，请修改发票备注！");
     }
     void aRemarkWithFieldSignsIsRefusedAndNothingIsSent() {
         QFETCH(QString, remark);
         QFETCH(bool, defaultRemark);
+        QFETCH(QString, refusal);
         invoicing();
         Settings().ShowInvoiceRemark = QStringLiteral("1");
         Settings().RelatedNoMin = Settings().RelatedNoMax = 14;
@@ -327,7 +333,7 @@ private slots:
         auto *prompt = main_->findChild<tF_dialogkp *>();
         QVERIFY(prompt);
         prompt->spb_1->click();
-        QCOMPARE(fixture.Texts(), QStringList(3, QStringLiteral("发票备注不能含有“&”或“=”，请修改发票备注！")));
+        QCOMPARE(fixture.Texts(), QStringList(3, refusal));
         QCOMPARE(fixture.messages[0].seconds, 0);
         QCOMPARE(registrations(), 0);
         QVERIFY(fixture.pdfs.isEmpty());
