@@ -235,6 +235,28 @@ private slots:
         QVERIFY(text.contains(bill));
     }
 
+    // A stored-value refund whose reply is unreadable after the service made it: unknown, then
+    // found in the member service's day list of card payments and refunds, its receipt a reprint.
+    void aStoredValueRefundWithAnUnreadableReplyIsFoundInTheMemberList() {
+        const QString bill = testing::PayWeChat(QStringLiteral("880000000001"), QStringLiteral("20.00"));
+        fixture.Service().AddFault({"/Zfmod/zfmod/viprefund.php", Fault::Kind::Garbage, 1});
+        const SelectedOrder order{bill, now(), QStringLiteral("19.00"), QStringLiteral("消费"), fixture.LoggedIn().shopname, {}};
+        QVERIFY(onDialog([&](TF_DDTK &d) { d.spb_1Click(); }, [&] { desk->RefundFromMembers(order); }));
+        QVERIFY(fixture.Texts().last().endsWith(QStringLiteral("状态未知，正在自动查询")));
+        QVERIFY(fixture.pdfs.isEmpty());
+        fixture.messages.clear();
+        PaymentFollowUp &followUp = TillFixture::Till(*main).Payment().FollowUp();
+        followUp.SetFinder(JournalKind::Refund, desk->Finder());
+        followUp.TimerFollowUpTimer();
+        QCOMPARE(fixture.Service().LastMethod(), std::string("vipbill"));
+        QCOMPARE(fixture.Texts(), QStringList{QStringLiteral("退款成功，退款单号:") + bill});
+        QCOMPARE(fixture.pdfs.size(), 1);
+        const QString text = receiptText();
+        QVERIFY(text.contains(QStringLiteral("退款回执单(补单)")));
+        QVERIFY(text.contains(QStringLiteral("储值卡")));
+        QCOMPARE(query("SELECT refunded FROM member_orders WHERE out_trade_no = '" + bill.toStdString() + "'"), std::string("1"));
+    }
+
     // Copies follow the setting, on the configured width; none with 0.
     void receiptCopiesAndWidth_data() {
         QTest::addColumn<QString>("copies");

@@ -1,5 +1,6 @@
 // The refund's decisions without windows: the permission, the time window, the route, the
 // reason behind the signed address, the reply tables and the receipt and reprint values.
+#include "orders/refund/RefundFollowUp.h"
 #include "orders/refund/RefundGuards.h"
 #include "orders/refund/RefundRoutes.h"
 #include "request/SignedRequestDecoder.h"
@@ -189,3 +190,55 @@ TEST(RefundReprint, TransactionsAndMemberPageRules) {
     EXPECT_EQ(u(ListedPaymentTypeName(3, true, {QStringLiteral("现金")})), "积分");
     EXPECT_EQ(u(ListedPaymentTypeName(3, false, {QStringLiteral("银行卡")})), "银行卡");
 }
+
+// --- the journal's follow-up of a refund whose outcome is unknown ---
+
+struct LookupCase { const char *name; RefundRoute route; bool alipay; const char *reply; FinderAnswer::Outcome outcome; };
+class RefundLookups : public testing::TestWithParam<LookupCase> {};
+TEST_P(RefundLookups, FindARefundOnlyByTheServicesWord) {
+    const LookupCase &c = GetParam();
+    RefundInput in = order(c.route == RefundRoute::StoredValue || c.route == RefundRoute::BossCard, c.alipay);
+    in.variant = c.route == RefundRoute::BossCard;
+    if (in.variant) in.cardKind = kBossCard;
+    ASSERT_EQ(ChooseRefundRoute(in), c.route);
+    const JournalEntry e = RefundRecord(c.route, in, QStringLiteral("2026-12-18 09:15:00"), QStringLiteral("TK1"),
+                                        QStringLiteral("1001"));
+    EXPECT_EQ(e.kind, JournalKind::Refund);
+    EXPECT_EQ(u(e.subject), "88880001SDEMO0001");
+    EXPECT_EQ(e.fen, 3200);
+    EXPECT_EQ(JudgeRefundLookup(e, QString::fromUtf8(c.reply)).outcome, c.outcome);
+}
+using O = FinderAnswer::Outcome;
+INSTANTIATE_TEST_SUITE_P(Table, RefundLookups, testing::Values(
+    LookupCase{"wechatRefunded", RefundRoute::WeChat, false, R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"REFUND"})", O::Found},
+    LookupCase{"wechatStillPaid", RefundRoute::WeChat, false, R"({"return_code":"SUCCESS","result_code":"SUCCESS","trade_state":"SUCCESS"})", O::NotFound},
+    LookupCase{"wechatNoOrder", RefundRoute::WeChat, false, R"({"return_code":"SUCCESS","result_code":"FAIL","err_code":"ORDERNOTEXIST"})", O::NotFound},
+    LookupCase{"wechatSystemError", RefundRoute::WeChat, false, R"({"return_code":"SUCCESS","result_code":"FAIL","err_code":"SYSTEMERROR"})", O::KeepAsking},
+    LookupCase{"wechatGarbage", RefundRoute::WeChat, false, "<html>502</html>", O::KeepAsking},
+    LookupCase{"alipayClosed", RefundRoute::Alipay, true, R"({"code":"10000","msg":"Success","trade_status":"TRADE_CLOSED"})", O::Found},
+    LookupCase{"alipayStillPaid", RefundRoute::Alipay, true, R"({"code":"10000","msg":"Success","trade_status":"TRADE_SUCCESS"})", O::NotFound},
+    LookupCase{"alipayNoTrade", RefundRoute::Alipay, true, R"({"code":"40004","msg":"Business Failed","sub_code":"ACQ.TRADE_NOT_EXIST"})", O::NotFound},
+    LookupCase{"alipayEmpty", RefundRoute::Alipay, true, "", O::KeepAsking},
+    LookupCase{"storedRefunded", RefundRoute::StoredValue, false, R"([{"out_trade_no":"88880001SDEMO0001","rsta":"消费"},{"out_trade_no":"88880001SDEMO0001","rsta":"退款"}])", O::Found},
+    LookupCase{"storedOnlyPaid", RefundRoute::StoredValue, false, R"([{"out_trade_no":"88880001SDEMO0001","rsta":"消费"}])", O::NotFound},
+    LookupCase{"storedOtherOrder", RefundRoute::StoredValue, false, R"([{"out_trade_no":"X","rsta":"退款"}])", O::NotFound},
+    LookupCase{"bossRefunded", RefundRoute::BossCard, false, R"([{"out_trade_no":"88880001SDEMO0001","rsta":"退款"}])", O::Found},
+    LookupCase{"bossGarbage", RefundRoute::BossCard, false, "{x", O::KeepAsking}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct RefundStateCase { const char *name; RefundRoute route; const char *reply; JournalState state; };
+class RefundStates : public testing::TestWithParam<RefundStateCase> {};
+TEST_P(RefundStates, OnlyAReadableAnswerSettlesARefund) {
+    EXPECT_EQ(StateAfterRefundReply(GetParam().route, QString::fromUtf8(GetParam().reply)), GetParam().state);
+}
+INSTANTIATE_TEST_SUITE_P(Table, RefundStates, testing::Values(
+    RefundStateCase{"empty", RefundRoute::WeChat, "", JournalState::Unknown},
+    RefundStateCase{"noReturnCode", RefundRoute::WeChat, R"({"version":"1"})", JournalState::Unknown},
+    RefundStateCase{"refunded", RefundRoute::WeChat, R"({"return_code":"SUCCESS","result_code":"SUCCESS"})", JournalState::Done},
+    RefundStateCase{"refused", RefundRoute::WeChat, R"({"return_code":"SUCCESS","result_code":"FAIL"})", JournalState::NotDone},
+    RefundStateCase{"cardRefunded", RefundRoute::StoredValue, R"({"return_code":"SUCCESS"})", JournalState::Done},
+    RefundStateCase{"cardRefused", RefundRoute::BossCard, R"({"return_code":"FAIL"})", JournalState::NotDone},
+    RefundStateCase{"alipayRefunded", RefundRoute::Alipay, R"({"code":"10000","msg":"Success"})", JournalState::Done},
+    RefundStateCase{"alipayRefused", RefundRoute::Alipay, R"({"code":"40004","msg":"Business Failed"})", JournalState::NotDone},
+    RefundStateCase{"alipayNoCode", RefundRoute::Alipay, R"({"msg":"x"})", JournalState::Unknown}),
+    [](const auto &info) { return std::string(info.param.name); });
