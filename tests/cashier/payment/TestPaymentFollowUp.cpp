@@ -199,6 +199,52 @@ private slots:
         QCOMPARE(controller_->Journal().UnsettledCount(QDateTime::currentDateTime().addSecs(-600)), 0);
     }
 
+    // What a killed run leaves of other kinds: a cash record the service made and one it never
+    // saw, both still "sent". The login lists them with kind, number, amount and subject; the
+    // follow-up finds the first in the day's cash list (its receipt a reprint) and, its window
+    // past, calls the second not done.
+    void aLoginListsRecordsOfEveryKindAndSettlesThem() {
+        service_->AddFault({"/Zfmod/zfmod/fkfspay.php", Fault::Kind::ResetDuringBody, 0, 0, 500});
+        page_->Edit1->setText(QStringLiteral("9"));
+        page_->spd_fkfs1->click();
+        service_->ClearFaults();
+        const QString made = main_->LastBillNumber();
+        QVERIFY(controller_->Journal().SetState(made, JournalState::Sent));   // killed before the reply
+        JournalEntry never;
+        never.billNumber = QStringLiteral("88880001S20270101000000zz");
+        never.kind = JournalKind::PaymentType;
+        never.fen = 300;
+        never.started = QDateTime::currentDateTime().addSecs(-kNotDoneAfterSeconds - 60);
+        never.cashier = QStringLiteral("1001");
+        never.subject = QStringLiteral("现金");
+        never.detail = QStringLiteral("1");
+        QVERIFY(controller_->Journal().Record(never));
+        fixture.messages.clear();
+        titles_.clear();
+        openPage();   // the program started again
+        QTRY_VERIFY(controller_->UnsettledList() && controller_->UnsettledList()->isVisible());
+        TF_WJDD *list = controller_->UnsettledList();
+        QCOMPARE(list->Grid_WJDD->rowCount(), 2);
+        QStringList headings;
+        for (int c = 0; c < list->Grid_WJDD->columnCount(); ++c) headings << list->Grid_WJDD->horizontalHeaderItem(c)->text();
+        QCOMPARE(headings, (QStringList{"单号", "类型", "金额", "会员/订单", "时间", "收银员"}));
+        QCOMPARE(list->Grid_WJDD->item(0, 0)->text(), never.billNumber);
+        QCOMPARE(list->Grid_WJDD->item(0, 1)->text(), QStringLiteral("收款记录"));
+        QCOMPARE(list->Grid_WJDD->item(0, 2)->text(), QStringLiteral("3"));
+        QCOMPARE(list->Grid_WJDD->item(0, 3)->text(), QStringLiteral("现金"));
+        QCOMPARE(list->Grid_WJDD->item(1, 0)->text(), made);
+
+        PaymentFollowUp &f = controller_->FollowUp();
+        f.TimerFollowUpTimer();
+        QCOMPARE(controller_->Journal().Find(made)->state, JournalState::Done);
+        QCOMPARE(controller_->Journal().Find(never.billNumber)->state, JournalState::NotDone);
+        QVERIFY(fixture.Texts().contains(FollowUpNotDoneText(JournalKind::PaymentType, never.billNumber)));
+        QVERIFY(fixture.Texts().contains(QStringLiteral("收款成功，订单号:") + made));
+        QCOMPARE(titles_, QStringList{kPaymentReprintTitle});
+        QVERIFY(!list->isVisible());
+        QCOMPARE(controller_->Journal().UnsettledCount(QDateTime::currentDateTime().addSecs(-3600)), 0);
+    }
+
     void aJournalThatCannotBeWrittenStopsCodePayments() {
         main_.reset();
         const QString path = QDir(fixture.FolderPath()).filePath(kPaymentJournalFile);
