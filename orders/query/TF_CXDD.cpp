@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kCounterIntervalMs = 500;
-
 QLabel *caption(QWidget *parent, const QString &text) {
     auto *l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("font-size:16px;"));
@@ -74,15 +72,12 @@ TF_CXDD::TF_CXDD(tovan::MainContext &host, QWidget *parent)
     layout->addWidget(LAB_SHOW1);
     layout->addLayout(buttons);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kCounterIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TF_CXDD::Timer1Timer);
+    counter_ = new tovan::ProgressCounter(Lab_CNT, *exchange_, this);
+    Timer1 = counter_->Timer();
     connect(spb_1, &QToolButton::clicked, this, &TF_CXDD::spb_1Click);
     connect(spd_2, &QToolButton::clicked, this, &TF_CXDD::spd_2Click);
     connect(E_BILL, &QLineEdit::returnPressed, this, &TF_CXDD::spb_1Click);
     connect(E_WXBILL, &QLineEdit::returnPressed, this, &TF_CXDD::spb_1Click);
-    connect(exchange_.get(), &tovan::BlockingExchange::workBegin, this, &TF_CXDD::IdHTTP1WorkBegin);
 }
 
 TF_CXDD::~TF_CXDD() = default;
@@ -106,16 +101,9 @@ void TF_CXDD::spd_2Click() {
     close();
 }
 
-void TF_CXDD::Timer1Timer() {
-    counter_.Tick();
-    Lab_CNT->setText(QString::number(counter_.Count()));
-}
+void TF_CXDD::Timer1Timer() { counter_->Tick(); }
 
-void TF_CXDD::IdHTTP1WorkBegin() {
-    Lab_CNT->clear();
-    counter_.Stop();
-    Timer1->stop();
-}
+void TF_CXDD::IdHTTP1WorkBegin() { counter_->Stop(); }
 
 void TF_CXDD::spb_1Click() {
     const tovan::OrderQueryInput input{E_BILL->text().trimmed(), E_WXBILL->text().trimmed(), CheckBox1->isChecked()};
@@ -127,8 +115,7 @@ void TF_CXDD::spb_1Click() {
             tovan::ShowMessageBox(tovan::kQueryNumbersMissing, 1, 0, this);
             return request;
         }
-        counter_.Start();
-        Timer1->start();
+        counter_->Start();
         return request;
     };
     const auto decide = [&input](const QString &reply) {

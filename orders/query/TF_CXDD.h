@@ -12,6 +12,7 @@
 
 #include "cashier/MainContext.h"
 #include "request/exchange/WaitDisplay.h"
+#include "cashier/ProgressCounter.h"
 
 namespace tovan {
 struct QueryOutcome;
@@ -48,5 +49,5 @@ private:
 
     tovan::MainContext &host_;
     std::unique_ptr<tovan::BlockingExchange> exchange_;
-    tovan::CounterWaitDisplay counter_;
+    tovan::ProgressCounter *counter_;
 };

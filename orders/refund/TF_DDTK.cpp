@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kCounterIntervalMs = 500;
-
 QLabel *caption(QWidget *parent, const QString &text) {
     auto *l = new QLabel(text, parent);
     l->setStyleSheet(QStringLiteral("font-size:16px;"));
@@ -94,13 +92,10 @@ TF_DDTK::TF_DDTK(tovan::MainContext &host, bool variant, QWidget *parent)
         Lab_reason->hide();
     }
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kCounterIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TF_DDTK::Timer1Timer);
+    counter_ = new tovan::ProgressCounter(Lab_CNT, *exchange_, this);
+    Timer1 = counter_->Timer();
     connect(spb_1, &QToolButton::clicked, this, &TF_DDTK::spb_1Click);
     connect(spd_2, &QToolButton::clicked, this, &TF_DDTK::spd_2Click);
-    connect(exchange_.get(), &tovan::BlockingExchange::workBegin, this, &TF_DDTK::IdHTTP1WorkBegin);
 }
 
 TF_DDTK::~TF_DDTK() = default;
@@ -149,16 +144,9 @@ void TF_DDTK::spd_2Click() {
     close();
 }
 
-void TF_DDTK::Timer1Timer() {
-    counter_.Tick();
-    Lab_CNT->setText(QString::number(counter_.Count()));
-}
+void TF_DDTK::Timer1Timer() { counter_->Tick(); }
 
-void TF_DDTK::IdHTTP1WorkBegin() {
-    Lab_CNT->clear();
-    counter_.Stop();
-    Timer1->stop();
-}
+void TF_DDTK::IdHTTP1WorkBegin() { counter_->Stop(); }
 
 tovan::RefundInput TF_DDTK::input() const {
     tovan::RefundInput in;
@@ -200,8 +188,7 @@ void TF_DDTK::spb_1Click() {
             // A refund the journal cannot hold is one nobody could follow up: it is not sent.
             if (!tovan::RecordBeforeSending(journal_, host_.Folder().Path(), record, this)) return std::nullopt;
             sent = true;
-            counter_.Start();
-            Timer1->start();
+            counter_->Start();
             return request;
         } catch (const tovan::InvalidAmount &) {
             say({QStringLiteral("退款金额有误:") + in.amount});

@@ -17,6 +17,7 @@
 #include "cashier/printing/ReceiptValues.h"
 #include "orders/SelectedOrder.h"
 #include "request/exchange/WaitDisplay.h"
+#include "cashier/ProgressCounter.h"
 
 namespace tovan {
 struct RefundInput;
@@ -65,7 +66,7 @@ private:
     tovan::MainContext &host_;
     const bool variant_;
     std::unique_ptr<tovan::BlockingExchange> exchange_;
-    tovan::CounterWaitDisplay counter_;
+    tovan::ProgressCounter *counter_;
     tovan::PaymentJournal journal_;
     QString tradeTime_;   // of the order shown, for the follow-up's lookup
 };
