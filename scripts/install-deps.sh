@@ -19,6 +19,8 @@ packages=(
   at-spi2-core python3-pyatspi dbus dbus-x11 python3-openpyxl
   # the shop-line benchmark: emulated links between network namespaces, captures, ping
   vde2 iproute2 iputils-ping tcpdump
+  # tracing the order of the journal's sync and the request's first byte
+  strace
   # fonts for CJK text in windows and receipts
   fonts-noto-cjk
   # running and looking at windows, printing, decoding what we print
