@@ -15,6 +15,7 @@
 #include "session/TF_exit.h"
 #include "session/TF_login.h"
 #include "session/tF_dialogbox.h"
+#include "members/MemberFollowUp.h"
 #include "members/MemberPage.h"
 #include "members/Tf_YHDHHX.h"
 #include "settings/PasswordPage.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv) {
             tovan::PaymentFollowUp &followUp = cashier->Payment().FollowUp();
             followUp.SetFinder(tovan::JournalKind::Refund, refunds->Finder());
             followUp.SetFinder(tovan::JournalKind::InvoiceRegistration, cashier->Invoices().Finder());
+            tovan::FollowMemberOperations(followUp, *mainWindow);
             followUp.SetFinder(tovan::JournalKind::HandoverSave,
                                HandoverFinder({[host = mainWindow.data()](tovan::Report &report) {
                                                    return host->Layouts().Print(report);

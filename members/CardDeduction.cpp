@@ -29,9 +29,11 @@ OperationOutcome DecideDeductionReply(const QString &text, const QString &amount
     const auto reply = ReadMemberReply(text);
     if (!reply) return {OperationOutcome::Kind::Unreadable, kMemberNoReplyText};
     if (!reply->Succeeded()) return {OperationOutcome::Kind::Refused, reply->msg};
-    const QString shown = QString::number(amount.trimmed().toDouble(), 'g', 15);
-    return {OperationOutcome::Kind::Done,
-            QStringLiteral("扣款成功！本次金额:") + shown + QStringLiteral(" 单号:") + orderNumber};
+    return {OperationOutcome::Kind::Done, DeductionDoneText(QString::number(amount.trimmed().toDouble(), 'g', 15), orderNumber)};
+}
+
+QString DeductionDoneText(const QString &amount, const QString &orderNumber) {
+    return QStringLiteral("扣款成功！本次金额:") + amount + QStringLiteral(" 单号:") + orderNumber;
 }
 
 }  // namespace tovan

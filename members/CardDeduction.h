@@ -20,6 +20,9 @@ std::optional<std::int64_t> DeductionFen(const QString &amount);
 // A deduction takes at least one fen off the card: zero and negative charges are never sent.
 bool DeductionAccepted(const std::optional<std::int64_t> &fen);
 
+// "扣款成功！本次金额:" + the amount as a plain decimal number + " 单号:" + the order number.
+QString DeductionDoneText(const QString &amount, const QString &orderNumber);
+
 // "扣款成功！本次金额:" with the amount as a plain decimal number, " 单号:" and the order number;
 // a refusal shows the service's `msg`.
 OperationOutcome DecideDeductionReply(const QString &text, const QString &amount, const QString &orderNumber);

@@ -261,6 +261,14 @@ std::optional<MemberRows> MemberTotalsRows(const QString &reply, int typeIndex, 
     return out;
 }
 
+std::optional<std::vector<QString>> MemberListRecords(const QString &reply) {
+    const auto parsed = ParseArray(reply);
+    if (!parsed) return std::nullopt;
+    std::vector<QString> records;
+    for (const Json &r : *parsed) records.push_back(RecordText(r));
+    return records;
+}
+
 ReprintValues MemberReprint(int typeIndex, const QString &recordJson) {
     const Json r = ParseOutsideJson<Json>(recordJson.toStdString());
     if (!r.is_object() || Text(r, "time_end") == kTotalRow) return kReprintNoRowText;

@@ -63,6 +63,8 @@ struct MemberRows {
     bool cardColumnsHidden = false;
 };
 std::optional<MemberRows> MemberListRows(const QString &reply, MemberListKind kind);
+// Each element of a list reply as JSON text; nothing when the reply is no JSON array.
+std::optional<std::vector<QString>> MemberListRecords(const QString &reply);
 std::optional<MemberRows> MemberTotalsRows(const QString &reply, int typeIndex, const QString &shopName);
 
 // "YYYYMMDDhhmmss" as "YYYY-MM-DD hh:mm:ss" and "YYYYMMDD" as "YYYY-MM-DD"; anything else

@@ -13,7 +13,9 @@
 namespace tovan {
 
 MemberDialog::MemberDialog(MainContext &host, const QString &name, const QString &caption, QWidget *parent)
-    : QDialog(parent ? parent : &host.Window(), Qt::Tool | Qt::WindowStaysOnTopHint), host_(host) {
+    // A dialog rather than a tool window: the program's bring-to-front raises its dialogs back
+    // above the main window, so without a window manager the window never falls under it.
+    : QDialog(parent ? parent : &host.Window(), Qt::Dialog | Qt::WindowStaysOnTopHint), host_(host), journal_(host, *this) {
     setObjectName(name);
     ConnectAheadWhileTyping(this, [] { return QStringList{Settings().ServiceBase}; });
     setWindowTitle(caption);
@@ -36,7 +38,10 @@ MemberDialog::MemberDialog(MainContext &host, const QString &name, const QString
 void MemberDialog::Timer1Timer() { requests_->Tick(); }
 
 void MemberDialog::MemberMessage(int kind, const QString &text) {
-    if (kind == kTransportFailureKind)
+    if (kind == kTransportFailureKind && journal_.Open()) {
+        journal_.Unknown(kRequestFailedPrefix + text);
+        OperationUnknown();
+    } else if (kind == kTransportFailureKind)
         Say(kRequestFailedPrefix + text);
     else if (kind == kOperationKind)
         OperationReply(text);
@@ -46,9 +51,30 @@ void MemberDialog::MemberMessage(int kind, const QString &text) {
 
 void MemberDialog::SpeedButton12Click() { close(); }
 
+void MemberDialog::Tell(const OperationOutcome &outcome) {
+    if (outcome.kind == OperationOutcome::Kind::Unreadable && journal_.Open()) {
+        journal_.Unknown(outcome.message);
+        return;
+    }
+    if (outcome.kind == OperationOutcome::Kind::Done)
+        journal_.Done();
+    else
+        journal_.NotDone(outcome.message);
+    Say(outcome.message);
+}
+
 bool MemberDialog::StartRequest(int kind, const QString &caption, QByteArray body) {
     // The worker builds its request from copies: the window's fields may change meanwhile.
     return requests_->Start(kind, caption, [base = Settings().ServiceBase, body = std::move(body)] { return MemberRequest(base, body); });
+}
+
+bool MemberDialog::StartOperation(JournalEntry entry, const QString &caption, QByteArray body) {
+    if (Busy()) {
+        Say(kBusyNoticeText);
+        return false;
+    }
+    if (!journal_.Begin(std::move(entry))) return false;
+    return StartRequest(kOperationKind, caption, std::move(body));
 }
 
 void MemberDialog::FormClose() {

@@ -2,7 +2,7 @@
 // What every member window shares: the hidden member label, the confirm and close buttons, and
 // the request plumbing of MemberRequests (the progress display that marks the window busy, the
 // worker whose reply arrives as message 1692, no input while an operation runs). The windows are
-// tool windows above the main window, opened modally by the member page.
+// fixed-size dialogs above the main window, opened modally by the member page.
 #include <QByteArray>
 #include <QDialog>
 #include <QLabel>
@@ -11,6 +11,8 @@
 #include <QToolButton>
 
 #include "cashier/MainContext.h"
+#include "members/MemberOperation.h"
+#include "members/MemberOperationJournal.h"
 #include "members/MemberRequests.h"
 
 namespace tovan {
@@ -41,8 +43,17 @@ protected:
     // The busy notice and false while a request runs; otherwise the progress display with
     // `caption` and a worker of `kind` sending `body`.
     bool StartRequest(int kind, const QString &caption, QByteArray body);
+    // The busy notice and false while a request runs; otherwise the operation is journaled (or
+    // refused, having said why) and then sent as a worker of kind 1.
+    bool StartOperation(JournalEntry entry, const QString &caption, QByteArray body);
     virtual void LookupReply(const QString &) {}
     virtual void OperationReply(const QString &text) = 0;
+    // A journaled operation that ended without a known outcome (its transport failed), after the
+    // window said so: what it keeps or empties for the next operation.
+    virtual void OperationUnknown() {}
+    // An operation reply's outcome into the journal, and the window's text of it; an unreadable
+    // reply leaves it unknown, which the journal's notice says.
+    void Tell(const OperationOutcome &outcome);
     // Activation (each time the window is shown) and closing.
     virtual void FormActivate() {}
     virtual void FormClose();
@@ -53,6 +64,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
     MainContext &host_;
+    MemberOperationJournal journal_;
 
 private:
     MemberRequests *requests_;

@@ -5,6 +5,7 @@
 #include "cashier/MainSwitches.h"
 #include "grid/StatisticsChart.h"
 #include "members/MemberBill.h"
+#include "members/MemberFollowUp.h"
 #include "members/MemberPageGrids.h"
 #include "members/Tf_CXHY.h"
 #include "members/Tf_SMJF.h"
@@ -325,30 +326,13 @@ void MemberPage::spd_BDClick() {
         notify(kReprintNoRowText, kReprintNoticeSeconds);
         return;
     }
-    PrintLayouts &layouts = host_.Layouts();
     const ReprintValues values = MemberReprint(lastQueryType_, selectedRecord_);
-    QString error;
     if (const auto *message = std::get_if<QString>(&values)) {
         notify(*message, *message == kReprintNoRowText ? kReprintNoticeSeconds : 0);
         return;
     }
-    if (const auto *receipt = std::get_if<PaymentReceiptValues>(&values)) {
-        layouts.FillPaymentReceipt(*receipt);
-        error = layouts.Print(*layouts.QuickRep1, QStringLiteral("QuickRep1"));
-        PaymentReceiptValues after = *receipt;
-        after.reprint = false;
-        layouts.FillPaymentReceipt(after);
-    } else if (const auto *voucher = std::get_if<BenefitVoucherValues>(&values)) {
-        layouts.FillBenefitVoucher(*voucher);
-        error = layouts.Print(*layouts.QuickRep_DH, QStringLiteral("QuickRep_DH"));
-    } else if (const auto *recharge = std::get_if<RechargeReceiptValues>(&values)) {
-        layouts.FillRechargeReceipt(*recharge);
-        error = layouts.Print(*layouts.QuickRep_CZ, QStringLiteral("QuickRep_CZ"));
-        RechargeReceiptValues after = *recharge;
-        after.reprint = false;
-        layouts.FillRechargeReceipt(after);
-    }
-    if (!error.isEmpty()) notify(QStringLiteral("PRINT:") + error);
+    const QString problem = PrintMemberReprint(host_.Layouts(), values, false);
+    if (!problem.isEmpty()) notify(problem);
 }
 
 void MemberPage::spdhy_TKClick() { emit RefundRequested(selected_); }

@@ -65,6 +65,8 @@ QString ServiceMessageText(const QString &msg, const QString &cardDeleted) {
     return msg.left(kServiceMessageLength);
 }
 
+QString VoidJournalNumber(const QString &rechargeNumber) { return rechargeNumber + QStringLiteral("-ZF"); }
+
 OperationOutcome DecideRechargeReply(const QString &text) {
     return Decide(text, kRechargeDoneText, kRechargeCardDeletedText);
 }

@@ -57,6 +57,10 @@ RechargeAmounts ReadRechargeAmounts(const QString &recharge, const QString &gift
 // The service's `msg`, cut to its first 80 characters, or `cardDeleted` when the card is gone.
 QString ServiceMessageText(const QString &msg, const QString &cardDeleted);
 
+// The journal's own number of a void: the recharge's number the void acts on, marked as its void,
+// so the recharge's own record in the journal stays as it is.
+QString VoidJournalNumber(const QString &rechargeNumber);
+
 OperationOutcome DecideRechargeReply(const QString &text);
 OperationOutcome DecideVoidReply(const QString &text);
 

@@ -52,13 +52,25 @@ void Tf_SMJF::SpeedButton13Click() {
         Say(kMemberNotLoadedText);
         return;
     }
-    StartRequest(kOperationKind, kPointsCaption, ManualPointsBody(Session(), openid, orderNumber, *points));
+    JournalEntry entry;
+    entry.kind = JournalKind::ManualPoints;
+    entry.billNumber = orderNumber;
+    entry.fen = *points * 100;
+    entry.subject = openid;
+    entry.detail = serial;
+    StartOperation(entry, kPointsCaption, ManualPointsBody(Session(), openid, orderNumber, *points));
 }
 
 void Tf_SMJF::OperationReply(const QString &text) {
+    OperationUnknown();
+    Tell(DecidePointsReply(text));
+    Edit_CODE->setFocus();
+}
+
+// Whatever became of it, the next points need a fresh lookup.
+void Tf_SMJF::OperationUnknown() {
     Lab_OPENID->clear();
     ClearOperationFields();
-    Say(DecidePointsReply(text).message);
     Edit_CODE->clear();
     Edit_CODE->setFocus();
 }

@@ -18,4 +18,5 @@ protected:
     QWidget *FirstOperationField() override { return Edit1; }
     void ClearOperationFields() override;
     void OperationReply(const QString &text) override;
+    void OperationUnknown() override;
 };

@@ -45,16 +45,27 @@ void Tf_SMKK::SpeedButton13Click() {
         Say(kMemberNotLoadedText);
         return;
     }
-    if (StartRequest(kOperationKind, kDeductionCaption, CardPayBody(Session(), openid, orderNumber, *fen))) {
+    JournalEntry entry;
+    entry.kind = JournalKind::CardDeduction;
+    entry.billNumber = orderNumber;
+    entry.fen = *fen;
+    entry.subject = openid;
+    if (StartOperation(entry, kDeductionCaption, CardPayBody(Session(), openid, orderNumber, *fen))) {
         amount_ = Edit2->text();
         orderNumber_ = orderNumber;
     }
 }
 
 void Tf_SMKK::OperationReply(const QString &text) {
+    OperationUnknown();
+    Tell(DecideDeductionReply(text, amount_, orderNumber_));
+    Edit_CODE->setFocus();
+}
+
+// Whatever became of it, the next deduction starts with a fresh lookup.
+void Tf_SMKK::OperationUnknown() {
     Lab_OPENID->clear();
     ClearOperationFields();
-    Say(DecideDeductionReply(text, amount_, orderNumber_).message);
     Edit_CODE->clear();
     Edit_CODE->setFocus();
 }

@@ -17,6 +17,7 @@ protected:
     QWidget *FirstOperationField() override { return Edit2; }
     void ClearOperationFields() override;
     void OperationReply(const QString &text) override;
+    void OperationUnknown() override;
 
 private:
     // The running deduction, for its success message.

@@ -159,7 +159,13 @@ void Tf_WXCZ::SpeedButton13Click() {
     r.remark = E_BEIZ->text();
     r.phone = Member().phone;
     r.memberName = Member().name;
-    if (StartRequest(kOperationKind, kRechargeCaption, RechargeBody(Session(), r, Settings().Station))) {
+    JournalEntry entry;
+    entry.kind = JournalKind::Recharge;
+    entry.billNumber = r.orderNumber;
+    entry.fen = r.rechargeFen;
+    entry.subject = openid;
+    entry.detail = QString::number(r.giftFen);
+    if (StartOperation(entry, kRechargeCaption, RechargeBody(Session(), r, Settings().Station))) {
         recharge_ = r;
         previousBalance_ = Member().balanceYuan;
     }
@@ -167,7 +173,7 @@ void Tf_WXCZ::SpeedButton13Click() {
 
 void Tf_WXCZ::OperationReply(const QString &text) {
     const OperationOutcome outcome = DecideRechargeReply(text);
-    Say(outcome.message);
+    Tell(outcome);
     if (outcome.kind != OperationOutcome::Kind::Done) return;
     close();
     if (Session().printmod != QStringLiteral("0")) printReceipt();

@@ -5,6 +5,7 @@
 #include "cashier/Controls.h"
 #include "members/MemberExchange.h"
 #include "members/Recharge.h"
+#include "request/Money.h"
 #include "session/SessionInfo.h"
 
 using namespace tovan;
@@ -38,12 +39,18 @@ void Tf_WXCZQX::SpeedButton13Click() {
         close();
         return;
     }
-    StartRequest(kOperationKind, kVoidCaption, RechargeVoidBody(Session(), openid, orderNumber));
+    JournalEntry entry;
+    entry.kind = JournalKind::RechargeVoid;
+    entry.billNumber = VoidJournalNumber(orderNumber);
+    entry.fen = ReadYuan(Lab_ddje->text().toStdString()).value_or(0);
+    entry.subject = orderNumber;
+    entry.detail = openid;
+    StartOperation(entry, kVoidCaption, RechargeVoidBody(Session(), openid, orderNumber));
 }
 
 void Tf_WXCZQX::OperationReply(const QString &text) {
     const OperationOutcome outcome = DecideVoidReply(text);
-    Say(outcome.message);
+    Tell(outcome);
     if (outcome.kind == OperationOutcome::Kind::Done) close();
 }
 

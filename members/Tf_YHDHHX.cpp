@@ -37,7 +37,7 @@ QRect keyPlace(int row, int column, int span = 1) {
 }  // namespace
 
 Tf_YHDHHX::Tf_YHDHHX(MainContext &host, QWidget *parent)
-    : QDialog(parent ? parent : &host.Window(), Qt::Dialog | Qt::WindowStaysOnTopHint), host_(host) {
+    : QDialog(parent ? parent : &host.Window(), Qt::Dialog | Qt::WindowStaysOnTopHint), host_(host), journal_(host, *this) {
     setObjectName(QStringLiteral("Tf_YHDHHX"));
     ConnectAheadWhileTyping(this, [] { return QStringList{Settings().VipCardBase, Settings().ServiceBase}; });
     setWindowTitle(QStringLiteral("会员权益兑换核销"));
@@ -131,12 +131,13 @@ void Tf_YHDHHX::say(const QString &text, int seconds) {
     ShowMessageBox(text, 1, seconds, isVisible() ? static_cast<QWidget *>(this) : &host_.Window());
 }
 
+bool Tf_YHDHHX::noAppId() {
+    if (!Session().appid_wx.isEmpty()) return false;
+    MemberMessage(kTransportFailureKind, kBenefitNoAppIdText);
+    return true;
+}
+
 bool Tf_YHDHHX::start(int kind, QByteArray body) {
-    // Without the member account nothing is sent; the window hears it as a failed request.
-    if (Session().appid_wx.isEmpty()) {
-        MemberMessage(kTransportFailureKind, kBenefitNoAppIdText);
-        return false;
-    }
     const AppSettings &settings = Settings();
     return requests_->Start(kind, kBenefitCaption,
                             [kind, body = std::move(body), vipCard = settings.VipCardBase, service = settings.ServiceBase] {
@@ -156,6 +157,7 @@ void Tf_YHDHHX::spd_CXClick() {
     }
     voucherCode_ = code;
     Lab_odno->setText(code);
+    if (noAppId()) return;
     start(kLookupKind, BenefitQueryBody(Session().appid_wx, code,
                                         QString::fromStdString(Settings().Deploy.keys.exchangeKey)));
 }
@@ -169,11 +171,19 @@ void Tf_YHDHHX::btn_closeClick() {
         say(kBenefitNotQueriedText);
         return;
     }
+    if (noAppId()) return;
+    JournalEntry entry;
+    entry.kind = JournalKind::BenefitRedemption;
+    entry.billNumber = voucherCode_;
+    entry.subject = voucherCode_;
+    if (!journal_.Begin(entry)) return;
     start(kOperationKind, BenefitRedeemBody(Session(), voucherCode_));
 }
 
 void Tf_YHDHHX::MemberMessage(int kind, const QString &text) {
-    if (kind == kTransportFailureKind)
+    if (kind == kTransportFailureKind && journal_.Open())
+        journal_.Unknown(kRequestFailedPrefix + text);
+    else if (kind == kTransportFailureKind)
         say(kRequestFailedPrefix + text);
     else
         reply(kind, text);
@@ -191,6 +201,14 @@ void Tf_YHDHHX::reply(int kind, const QString &text) {
     }
     using Kind = BenefitRedeemOutcome::Kind;
     const BenefitRedeemOutcome outcome = DecideBenefitRedeemReply(text);
+    if (outcome.kind == Kind::Unreadable && journal_.Open()) {
+        journal_.Unknown(outcome.message);
+        return;
+    }
+    if (outcome.kind == Kind::Done)
+        journal_.Done();
+    else
+        journal_.NotDone(outcome.message);
     switch (outcome.kind) {
     case Kind::Done:
         close();

@@ -13,6 +13,7 @@
 #include <array>
 
 #include "cashier/MainContext.h"
+#include "members/MemberOperationJournal.h"
 #include "members/MemberRequests.h"
 
 class Tf_YHDHHX : public QDialog {
@@ -52,6 +53,8 @@ protected:
 
 private:
     void buildKeyboard();
+    // Without the member account nothing is sent: the window hears it as a failed request.
+    bool noAppId();
     bool start(int kind, QByteArray body);
     void reply(int kind, const QString &text);
     void printVoucher(const QString &prize);
@@ -62,4 +65,5 @@ private:
     tovan::MainContext &host_;
     QString voucherCode_;
     tovan::MemberRequests *requests_;
+    tovan::MemberOperationJournal journal_;
 };

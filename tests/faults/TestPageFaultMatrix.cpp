@@ -6,6 +6,7 @@
 // login and updater (group 2), and the invoice QR and the invoice page (group 3).
 #include "cashier/MainProgress.h"
 #include "cashier/TF_MAIN.h"
+#include "cashier/payment/PaymentJournal.h"
 #include "cashier/till/CashierPage.h"
 #include "cashier/payment/PaymentController.h"
 #include "cashier/payment/PaymentFollowUp.h"
@@ -35,10 +36,15 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #else
+#include "cashier/payment/PaymentController.h"
+#include "members/MemberFollowUp.h"
+#include "members/MemberOperationFinder.h"
+#include "members/Recharge.h"
 #include "members/Tf_SMJF.h"
 #include "members/Tf_SMKK.h"
 #include "members/Tf_WXCZ.h"
 #include "members/Tf_WXCZQX.h"
+#include "members/Tf_YHDHHX.h"
 #include "session/TF_LOGO.h"
 #include "session/TF_login.h"
 #include "updater/UpgraderMessages.h"
@@ -55,6 +61,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <nlohmann/json.hpp>
 
 using namespace tovan;
 using tovan::testing::TillFixture;
@@ -105,11 +113,42 @@ const Request kRequests[] = {
     {"recharge", "/Zfmod/zfmod/getmember.php"},
     {"recharge void", "/Zfmod/zfmod/getmember.php"},
     {"points", "/Zfmod/zfmod/getmember.php"},
+    {"benefit redemption", "/Zfmod/zfmod/getmember.php"},
     {"login", "/Zfmod/zfmod/loginusers.php"},
     {"login version check", "/Zfmod/zfmod/version.php"},
     {"update check", "/update/version.php"},
     {"update download", "/update/package.php"},
 };
+#endif
+
+#if TOVAN_FAULT_GROUP == 2
+// The member operations that move money: journaled before they leave, followed up in the member
+// lists when their outcome stays unknown.
+std::optional<JournalKind> MoneyKind(const QString &request) {
+    if (request == QLatin1String("card deduction")) return JournalKind::CardDeduction;
+    if (request == QLatin1String("recharge")) return JournalKind::Recharge;
+    if (request == QLatin1String("recharge void")) return JournalKind::RechargeVoid;
+    if (request == QLatin1String("points")) return JournalKind::ManualPoints;
+    if (request == QLatin1String("benefit redemption")) return JournalKind::BenefitRedemption;
+    return std::nullopt;
+}
+
+// The service's records of one operation (by its number at the service).
+std::string MovementsOf(JournalKind kind, const std::string &number) {
+    const std::string n = "'" + number + "'";
+    switch (kind) {
+    case JournalKind::CardDeduction: return "SELECT COUNT(*) FROM member_orders WHERE out_trade_no = " + n;
+    case JournalKind::Recharge: return "SELECT COUNT(*) FROM recharges WHERE out_trade_no = " + n;
+    case JournalKind::RechargeVoid: return "SELECT COUNT(*) FROM recharges WHERE voided = 1 AND out_trade_no = " + n;
+    case JournalKind::ManualPoints: return "SELECT COUNT(*) FROM points WHERE out_trade_no = " + n;
+    default: return "SELECT COUNT(*) FROM benefits WHERE status = '4' AND change_id = " + n;
+    }
+}
+
+// The operations whose success path prints a receipt, which the follow-up prints as a reprint.
+bool Receipted(JournalKind kind) {
+    return kind == JournalKind::CardDeduction || kind == JournalKind::Recharge || kind == JournalKind::BenefitRedemption;
+}
 #endif
 
 // The faults answered before the service sees the request: nothing may be stored for them.
@@ -224,6 +263,10 @@ Expectation Expected(const QString &request, Kind fault) {
         if (Transport(fault)) return {kNetFailed + TransportText(fault)};
         return {QStringLiteral("获取不到响应数据！")};
     }
+#if TOVAN_FAULT_GROUP == 2
+    // A member operation without a known outcome says so ("<kind> <number> 状态未知，正在自动查询").
+    if (const auto kind = MoneyKind(request)) return {JournalKindName(*kind) + QLatin1Char(' ')};
+#endif
     // The member exchange: its own transport texts, and no redirect followed (the redirect's
     // empty answer is no reply).
     if (Transport(fault) && fault != Kind::RedirectLoop) return {kNetFailed + TransportText(fault)};
@@ -233,6 +276,7 @@ Expectation Expected(const QString &request, Kind fault) {
 // The service's answer to a request it has already carried out.
 bool AlreadyDone(const QString &request, const QString &message) {
     if (request == QLatin1String("recharge void")) return message == QStringLiteral("该充值订单已经作废");
+    if (request == QLatin1String("benefit redemption")) return message == QStringLiteral("该权益已经被核销，不能重复核销");
     if (request == QLatin1String("handover save")) return message == QStringLiteral("该班次已经交班，请勿重复提交");
     if (request == QLatin1String("WeChat refund") || request == QLatin1String("Alipay refund"))
         return message.startsWith(QStringLiteral("退款失败，错误信息:"));
@@ -353,6 +397,10 @@ class TestPageFaultMatrix : public QObject {
         std::string movements;
         std::string movementsBefore, movementsAtEnd;
         std::optional<JournalEntry> record;   // the failed press's record after the follow-up
+        // Whether the operation's success path prints a receipt (the follow-up reprints it), and
+        // what the follow-up said.
+        bool receipted = true;
+        QStringList followUpSaid;
         int followUpReceipts = 0;
     };
 
@@ -370,8 +418,10 @@ class TestPageFaultMatrix : public QObject {
         r.finder.notDoneAfterSeconds = 0;
         f.SetFinder(*r.kind, r.finder);
         const int before = receipts_;
+        const qsizetype said = fixture.messages.size();
         f.TimerFollowUpTimer();
         r.followUpReceipts = receipts_ - before;
+        for (qsizetype i = said; i < fixture.messages.size(); ++i) r.followUpSaid << fixture.messages[i].text;
         r.record = journal.Find(open->billNumber);
         r.afterFailed = stored(r.state);
     }
@@ -735,14 +785,60 @@ class TestPageFaultMatrix : public QObject {
         if (executable) file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     }
 
+    // The number the service got in the last member operation (a redemption's voucher code), read
+    // from the body as sent (a request answered before the service read it has no parameters).
+    std::string lastOperationNumber(JournalKind kind) const {
+        const auto requests = service_->Requests();
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+            if (it->path != "/Zfmod/zfmod/getmember.php") continue;
+            const auto body = nlohmann::json::parse(it->body, nullptr, false);
+            if (!body.is_object() || body.value("method", "") == "info") continue;
+            return body.value(kind == JournalKind::BenefitRedemption ? "openid" : "out_trade_no", "");
+        }
+        return {};
+    }
+
     Run run(const QString &request) {
         Run r;
         const auto is = [&request](const char *name) { return request == QLatin1String(name); };
         const auto both = [&](const std::function<void()> &press, const std::function<bool()> &ok,
                               const std::function<bool()> &busy) { pressTwice(r, press, ok, busy); };
         const char *const zhang = "o8888M000000000000001";
-        if (is("member lookup") || is("card deduction") || is("recharge") || is("points")) {
+        // A member operation: the first press of each cell moves 1 fen (or 1 point), the next one 2,
+        // so the movements counted are the failed press's.
+        int presses = 0;
+        const auto amount = [&presses] { return presses++ == 0 ? QStringLiteral("0.01") : QStringLiteral("0.02"); };
+        if (const auto kind = MoneyKind(request)) {
             openMain();
+            r.kind = *kind;
+            r.finder = MemberOperationFinder(*main_);
+            r.receipted = Receipted(*kind);
+            const std::string ofZhang = std::string(" AND openid = '") + zhang + "'";
+            if (is("card deduction")) r.movements = "SELECT COUNT(*) FROM member_orders WHERE total_fen = 1" + ofZhang;
+            if (is("recharge")) r.movements = "SELECT COUNT(*) FROM recharges WHERE total_fen = 1" + ofZhang;
+            if (is("points")) r.movements = "SELECT COUNT(*) FROM points WHERE points = 1" + ofZhang;
+        }
+        if (is("benefit redemption")) {
+            // A voucher of its own for each cell: it can be redeemed once.
+            const std::string voucher = "QYF" + std::to_string(QDateTime::currentMSecsSinceEpoch());
+            service_->Execute("INSERT INTO benefits (change_id, appid, prize) VALUES ('" + voucher + "', '" +
+                              fixture.LoggedIn().appid_wx.toStdString() + "', '测试权益一份')");
+            Settings().VipCardBase = QString::fromStdString(service_->BaseUrl()) + QStringLiteral("/wxvipcard/");
+            r.state = "SELECT status FROM benefits WHERE change_id = '" + voucher + "'";
+            r.movements = "SELECT COUNT(*) FROM benefits WHERE status = '4' AND change_id = '" + voucher + "'";
+            Tf_YHDHHX w(*main_);
+            both([&] {
+                w.Open();
+                w.Edit_CODE->setText(QString::fromStdString(voucher));
+                w.spd_CXClick();
+                settle([&] { return !w.Busy(); });
+                fixture.messages.clear();
+                w.btn_closeClick();
+                settle([&] { return !w.Busy(); });
+            }, [&] { return lastSaid(QStringLiteral("顾客权益核销完成！！")) && !w.isVisible() && receipts_ == 1; },
+                 [&] { return w.Busy(); });
+        } else if (is("member lookup") || is("card deduction") || is("recharge") || is("points")) {
+            if (!main_) openMain();
             Settings().RechargePresets = {};
             std::unique_ptr<MemberLookupDialog> w;
             if (is("recharge")) w = std::make_unique<Tf_WXCZ>(*main_);
@@ -766,12 +862,13 @@ class TestPageFaultMatrix : public QObject {
                     lookUp(*w);
                     fixture.messages.clear();
                 }
-                if (auto *smkk = qobject_cast<Tf_SMKK *>(w.get())) smkk->Edit2->setText(QStringLiteral("0.01"));
+                const QString yuan = amount();
+                if (auto *smkk = qobject_cast<Tf_SMKK *>(w.get())) smkk->Edit2->setText(yuan);
                 if (auto *smjf = qobject_cast<Tf_SMJF *>(w.get())) {
                     smjf->Edit1->setText(QStringLiteral("F") + QString::number(QDateTime::currentMSecsSinceEpoch()));
-                    smjf->Edit2->setText(QStringLiteral("1"));
+                    smjf->Edit2->setText(yuan == QStringLiteral("0.01") ? QStringLiteral("1") : QStringLiteral("2"));
                 }
-                if (auto *wxcz = qobject_cast<Tf_WXCZ *>(w.get())) wxcz->Edit_CZJE->setText(QStringLiteral("0.01"));
+                if (auto *wxcz = qobject_cast<Tf_WXCZ *>(w.get())) wxcz->Edit_CZJE->setText(yuan);
                 w->SpeedButton13Click();
                 settle([&] { return !w->Busy(); });
             }, [&] {
@@ -782,7 +879,6 @@ class TestPageFaultMatrix : public QObject {
             }, [&] { return w->Busy(); });
             w.reset();
         } else if (is("recharge void")) {
-            openMain();
             Settings().RechargePresets = {};
             Tf_WXCZ recharge(*main_);
             recharge.show();
@@ -792,6 +888,7 @@ class TestPageFaultMatrix : public QObject {
             settle([&] { return !recharge.Busy(); });
             const std::string order = stored("SELECT out_trade_no FROM recharges WHERE rowid = (SELECT MAX(rowid) FROM recharges)");
             r.state = "SELECT voided FROM recharges WHERE out_trade_no = '" + order + "'";
+            r.movements = "SELECT COUNT(*) FROM recharges WHERE voided = 1 AND out_trade_no = '" + order + "'";
             Tf_WXCZQX v(*main_);
             v.SetOrder(QString::fromStdString(order), QStringLiteral("0.01"), QString::fromLatin1(zhang));
             v.show();
@@ -901,6 +998,103 @@ private slots:
         SetTransportTimeoutMs(kDefaultTransportTimeoutMs);
     }
 
+#if TOVAN_FAULT_GROUP == 2
+    // A second tap on the confirm, Enter and a close while a member operation is on the wire
+    // (its reply delayed within the limit): the window takes none of them, the service holds one
+    // record, the journal says done, and the window's one message is its success.
+    void secondTap_data() {
+        QTest::addColumn<QString>("request");
+        for (const char *request : {"card deduction", "recharge", "recharge void", "points", "benefit redemption"})
+            QTest::newRow(request) << QString::fromLatin1(request);
+    }
+    void secondTap() {
+        QFETCH(QString, request);
+        const JournalKind kind = *MoneyKind(request);
+        openMain();
+        Settings().RechargePresets = {};
+        Session().printmod = QStringLiteral("0");
+        const QString zhang = QStringLiteral("o8888M000000000000001");
+        std::unique_ptr<QDialog> window;
+        QAbstractButton *confirm = nullptr;
+        std::function<bool()> busy;
+        QString success;
+        if (kind == JournalKind::BenefitRedemption) {
+            const std::string voucher = "QYT" + std::to_string(QDateTime::currentMSecsSinceEpoch());
+            service_->Execute("INSERT INTO benefits (change_id, appid, prize) VALUES ('" + voucher + "', '" +
+                              fixture.LoggedIn().appid_wx.toStdString() + "', '测试权益一份')");
+            Settings().VipCardBase = QString::fromStdString(service_->BaseUrl()) + QStringLiteral("/wxvipcard/");
+            auto *w = new Tf_YHDHHX(*main_);
+            window.reset(w);
+            w->Open();
+            w->Edit_CODE->setText(QString::fromStdString(voucher));
+            w->spd_CXClick();
+            settle([w] { return !w->Busy(); });
+            confirm = w->btn_close;
+            busy = [w] { return w->Busy(); };
+            success = QStringLiteral("顾客权益核销完成！！");
+        } else if (kind == JournalKind::RechargeVoid) {
+            Tf_WXCZ recharge(*main_);
+            recharge.show();
+            lookUp(recharge);
+            recharge.Edit_CZJE->setText(QStringLiteral("0.01"));
+            recharge.SpeedButton13Click();
+            settle([&] { return !recharge.Busy(); });
+            auto *w = new Tf_WXCZQX(*main_);
+            window.reset(w);
+            w->SetOrder(QString::fromStdString(lastOperationNumber(JournalKind::Recharge)), QStringLiteral("0.01"), zhang);
+            w->show();
+            confirm = w->SpeedButton13;
+            busy = [w] { return w->Busy(); };
+            success = QStringLiteral("充值订单作废操作成功！！");
+        } else {
+            MemberLookupDialog *w = kind == JournalKind::Recharge       ? static_cast<MemberLookupDialog *>(new Tf_WXCZ(*main_))
+                                    : kind == JournalKind::ManualPoints ? static_cast<MemberLookupDialog *>(new Tf_SMJF(*main_))
+                                                                        : new Tf_SMKK(*main_);
+            window.reset(w);
+            w->show();
+            lookUp(*w);
+            if (auto *smkk = qobject_cast<Tf_SMKK *>(w)) smkk->Edit2->setText(QStringLiteral("0.01"));
+            if (auto *smjf = qobject_cast<Tf_SMJF *>(w)) {
+                smjf->Edit1->setText(QStringLiteral("T") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+                smjf->Edit2->setText(QStringLiteral("1"));
+            }
+            if (auto *wxcz = qobject_cast<Tf_WXCZ *>(w)) wxcz->Edit_CZJE->setText(QStringLiteral("0.01"));
+            confirm = w->SpeedButton13;
+            busy = [w] { return w->Busy(); };
+            success = kind == JournalKind::Recharge       ? QStringLiteral("会员充值成功！！")
+                      : kind == JournalKind::ManualPoints ? QStringLiteral("手工添加积分成功！")
+                                                          : QStringLiteral("扣款成功！");
+        }
+        QApplication::setActiveWindow(window.get());
+        fixture.messages.clear();
+        service_->ClearRequests();
+        service_->AddFault({"/Zfmod/zfmod/getmember.php", Kind::Delay, 1, kSilenceMs / 2});
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QVERIFY(busy());
+        QVERIFY(!confirm->isEnabled());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        window->close();
+        QVERIFY(window->isVisible());
+        settle([&] { return !busy(); });
+        QVERIFY(!hung_);
+        int sent = 0;
+        for (const auto &r : service_->Requests()) sent += r.path == "/Zfmod/zfmod/getmember.php";
+        QCOMPARE(sent, 1);
+        const std::string number = lastOperationNumber(kind);
+        QCOMPARE(stored(MovementsOf(kind, number)), std::string("1"));
+        PaymentJournal journal;
+        QVERIFY(journal.Open(fixture.FolderPath()));
+        const auto entry = journal.Find(kind == JournalKind::RechargeVoid ? VoidJournalNumber(QString::fromStdString(number))
+                                                                          : QString::fromStdString(number));
+        QVERIFY(entry);
+        QCOMPARE(JournalStateName(entry->state), JournalStateName(JournalState::Done));
+        QCOMPARE(fixture.Texts().size(), 1);
+        QVERIFY2(fixture.Texts().first().startsWith(success), qPrintable(fixture.Texts().first()));
+        QVERIFY(confirm->isEnabled());
+    }
+#endif
+
     void cell_data() { tovan::testing::AddFaultCells(kRequests); }
 
     void cell() {
@@ -939,10 +1133,20 @@ private slots:
             const bool made = r.afterFailed != r.before;
             QCOMPARE(JournalStateName(r.record->state),
                      JournalStateName(made ? JournalState::Done : JournalState::NotDone));
-            QCOMPARE(r.followUpReceipts, made ? 1 : 0);
+            QCOMPARE(r.followUpReceipts, made && r.receipted ? 1 : 0);
             if (Unseen(fault)) QVERIFY(!made);
             QVERIFY(std::stoll(r.movementsAtEnd) - std::stoll(r.movementsBefore) <= 1);
         }
+#if TOVAN_FAULT_GROUP == 2
+        // A member operation's follow-up says what it found in the window's own words.
+        if (r.kind && !expected.success) {
+            const QString said = r.followUpSaid.join(QLatin1Char('|'));
+            const bool made = r.afterFailed != r.before;
+            QVERIFY2(r.followUpSaid == QStringList{made ? OperationDoneText(*r.kind, *r.record)
+                                                        : FollowUpNotDoneText(*r.kind, r.record->billNumber)},
+                     qPrintable(said));
+        }
+#endif
         // The same window takes the next request, which goes through; where the service had
         // already done what the failed request asked, it says so.
         if (expected.success) return;

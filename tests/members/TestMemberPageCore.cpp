@@ -4,6 +4,7 @@
 #include "members/BenefitRedemption.h"
 #include "members/InvoiceMark.h"
 #include "members/MemberBill.h"
+#include "members/MemberOperationFinder.h"
 #include "request/SignedRequestDecoder.h"
 #include "request/Signing.h"
 
@@ -251,4 +252,52 @@ TEST(BenefitRedemption, VoucherTimeInTheSystemsShortDateAndLongTime) {
     const BenefitVoucherValues v = BenefitVoucher(QStringLiteral("QY1"), QStringLiteral("咖啡"), QStringLiteral("松溪"), at);
     EXPECT_EQ(u(v.time), u(system.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                             system.toString(at.time(), QLocale::LongFormat)));
+}
+
+// An operation whose outcome is unknown is looked for in the day list of its type, from the day
+// it started to today, by the number the service books it under.
+TEST(OperationFinder, ListOfItsTypeFromItsDayToToday) {
+    const QDate started(2026, 12, 31), today(2027, 1, 1);
+    const auto deduction = OperationListQuery(JournalKind::CardDeduction, started, today, false);
+    ASSERT_TRUE(deduction);
+    EXPECT_EQ(deduction->typeIndex, 0);
+    EXPECT_EQ(u(deduction->fromDate), "20261231");
+    EXPECT_EQ(u(deduction->toDate), "20270101");
+    EXPECT_FALSE(deduction->totals);
+    EXPECT_EQ(OperationListType(JournalKind::ManualPoints, false), 1);
+    EXPECT_EQ(OperationListType(JournalKind::RechargeVoid, false), kRechargeType);
+    EXPECT_EQ(OperationListType(JournalKind::BenefitRedemption, false), 2);
+    EXPECT_EQ(OperationListType(JournalKind::BenefitRedemption, true), 4);
+    EXPECT_FALSE(OperationListQuery(JournalKind::Refund, started, today, false));
+}
+
+TEST(OperationFinder, TheRowOfItsNumber) {
+    using O = OperationFinding::Outcome;
+    const QString list = QStringLiteral(
+        "\xEF\xBB\xBF[{\"time_end\":\"20270104101500\",\"out_trade_no\":\"88880001K1\",\"rsta\":\"消费\",\"total_fee\":320,"
+        "\"hyname\":\"张三\",\"phone\":\"13800138000\"},"
+        "{\"time_end\":\"20270104101600\",\"out_trade_no\":\"88880001C1\",\"rsta\":\"0\",\"total_fee\":100},"
+        "{\"time_end\":\"20270104101700\",\"out_trade_no\":\"88880001C2\",\"rsta\":\"1\",\"total_fee\":100},"
+        "{\"time_end\":\"20261218090000\",\"out_trade_no\":\"QY1\",\"rsta\":\"已核销\"},"
+        "{\"time_end\":\"总计\",\"out_trade_no\":\"\"}]");
+    const auto found = FindOperation(JournalKind::CardDeduction, list, QStringLiteral("88880001K1"));
+    EXPECT_EQ(found.outcome, O::Listed);
+    EXPECT_TRUE(found.record.contains(QStringLiteral("张三")));
+    EXPECT_EQ(FindOperation(JournalKind::CardDeduction, list, QStringLiteral("88880001K9")).outcome, O::Missing);
+    EXPECT_EQ(FindOperation(JournalKind::CardDeduction, QStringLiteral("[]"), QStringLiteral("88880001K1")).outcome, O::Missing);
+    EXPECT_EQ(FindOperation(JournalKind::CardDeduction, QStringLiteral("<html>"), QStringLiteral("88880001K1")).outcome,
+              O::Unreadable);
+    // A void is done once the recharge's row says void.
+    EXPECT_EQ(FindOperation(JournalKind::RechargeVoid, list, QStringLiteral("88880001C1")).outcome, O::Missing);
+    EXPECT_EQ(FindOperation(JournalKind::RechargeVoid, list, QStringLiteral("88880001C2")).outcome, O::Listed);
+    // A voucher redeemed long before this attempt is not this attempt's redemption.
+    EXPECT_EQ(FindOperation(JournalKind::BenefitRedemption, list, QStringLiteral("QY1"), QStringLiteral("20270104100000")).outcome,
+              O::Missing);
+    EXPECT_EQ(FindOperation(JournalKind::BenefitRedemption, list, QStringLiteral("QY1")).outcome, O::Listed);
+    // The found deduction reprints its payment receipt; points print nothing.
+    const auto receipt = std::get<PaymentReceiptValues>(OperationReprint(JournalKind::CardDeduction, found.record));
+    EXPECT_TRUE(receipt.reprint);
+    EXPECT_EQ(u(receipt.merchantOrderNumber), "88880001K1");
+    EXPECT_EQ(u(receipt.orderAmount), "3.2");
+    EXPECT_TRUE(std::holds_alternative<QString>(OperationReprint(JournalKind::ManualPoints, found.record)));
 }

@@ -65,6 +65,13 @@ class TestMemberWindows : public QObject {
 
     QString lastMessage() const { return fixture.messages.isEmpty() ? QString() : fixture.messages.last().text; }
 
+    // The one message of an operation whose outcome is unknown: "<kind> <number> 状态未知，正在自动查询".
+    bool saidUnknown(JournalKind kind) const {
+        const QStringList texts = fixture.Texts();
+        return texts.size() == 1 && texts.first().startsWith(JournalKindName(kind) + QLatin1Char(' ')) &&
+               texts.first().endsWith(QStringLiteral(" 状态未知，正在自动查询"));
+    }
+
 private slots:
     void initTestCase() {
         QCOMPARE(fixture.Start(), QString());
@@ -473,12 +480,12 @@ private slots:
         QVERIFY(w.Label1->text().endsWith(QStringLiteral(" 当前积分:") + QString::number(before + 12)));
     }
 
-    // Each window's request cut off or answered with garbage: the window's texts, and the window
-    // takes the next request.
+    // Each window's request cut off or answered with garbage: the lookup's texts, an operation's
+    // unknown state, and the window takes the next request.
     void faultsLeaveEachWindowUsable_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<Fault::Kind>("fault");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message");   // of the lookup; an operation's outcome is unknown
         const QString cut = QStringLiteral("网络请求失败，错误信息:Connection Closed Gracefully.");
         const QString garbage = QStringLiteral("获取不到响应数据！！");
         for (const char *window : {"Tf_SMKK", "Tf_WXCZ", "Tf_WXCZQX", "Tf_SMJF"}) {
@@ -501,10 +508,13 @@ private slots:
             service_->AddFault(hit);
             v.SpeedButton13Click();
             QVERIFY(settled(v));
-            QCOMPARE(fixture.Texts(), QStringList{message});
+            QVERIFY(saidUnknown(JournalKind::RechargeVoid));
             QVERIFY(v.isVisible());
+            // While that void is unknown, another one asks first.
+            fixture.answer = 1;
             v.SpeedButton13Click();
             QVERIFY(settled(v));
+            QCOMPARE(fixture.messages.at(1).text, QStringLiteral("上一笔充值作废结果未知，是否仍要继续？"));
             QCOMPARE(lastMessage(), QStringLiteral("充值订单不存在"));
             return;
         }
@@ -528,7 +538,12 @@ private slots:
             w->SpeedButton13Click();
             QVERIFY(settled(*w));
         }
-        QCOMPARE(fixture.Texts(), QStringList{message});
+        if (window == QStringLiteral("lookup"))
+            QCOMPARE(fixture.Texts(), QStringList{message});
+        else
+            QVERIFY(saidUnknown(window == QStringLiteral("Tf_WXCZ")   ? JournalKind::Recharge
+                                : window == QStringLiteral("Tf_SMJF") ? JournalKind::ManualPoints
+                                                                      : JournalKind::CardDeduction));
         QVERIFY(w->isVisible());
         QVERIFY(w->LAB_SHOW1->text().isEmpty());
         fixture.messages.clear();

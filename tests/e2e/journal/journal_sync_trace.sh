@@ -22,9 +22,34 @@ command -v strace >/dev/null || { echo "SKIP: strace is not installed (scripts/i
 
 rows=(
   "code payment|act_code_payment|/Zfmod/zfmod/wxfkpay.php|"
+  "card deduction|act_card_deduction|/Zfmod/zfmod/getmember.php|88880001K"
 )
 
 act_code_payment() { payment_pay 12.30 134567890123456780; }
+
+# The member page's 手工扣款: member 13800138000 looked up, 3.20 taken off the card (the body's
+# order number begins with the shop's "K" prefix, which the lookup's body never holds).
+act_card_deduction() {
+  sleep 3   # the code payment's notice closes by itself
+  timeout 10 xdotool windowfocus --sync "$main" || payment_fail "the main window did not take the focus"
+  xdotool mousemove --window "$main" 515 36 click 1
+  sleep 0.5
+  xdotool mousemove --window "$main" 645 167 click 1
+  local deduction
+  deduction=$(timeout 10 xdotool search --sync --onlyvisible --name '^手动会员扣款$' | head -n1) ||
+    payment_fail "the card deduction window did not open"
+  timeout 10 xdotool windowfocus --sync "$deduction" || payment_fail "the deduction window did not take the focus"
+  xdotool type --delay 30 13800138000
+  xdotool key Return
+  sleep 1.5
+  xdotool type --delay 40 3.20
+  xdotool key Return
+  for _ in $(seq 100); do
+    curl -fsS "$base/admin/requests" | jq -e '[.[] | select(.method == "cardpay")] | length >= 1' >/dev/null && return 0
+    sleep 0.1
+  done
+  payment_fail "no card deduction reached the counterpart"
+}
 
 payment_e2e_begin
 payment_start_display
