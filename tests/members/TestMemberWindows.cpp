@@ -298,6 +298,25 @@ private slots:
         QVERIFY(fixture.Texts().first().startsWith(QStringLiteral("扣款成功！")));
     }
 
+    // A journal that cannot be written refuses the operation in the window's words; nothing is sent.
+    void anOperationTheJournalCannotRecordIsRefused() {
+        Tf_SMKK w(*main_);
+        w.show();
+        QVERIFY(lookUp(w, QStringLiteral("13800138000")));
+        const QString journal = QDir(fixture.FolderPath()).filePath(QStringLiteral("payments.journal"));
+        QFile::remove(journal);
+        QVERIFY(QDir().mkdir(journal));
+        service_->ClearRequests();
+        w.Edit2->setText(QStringLiteral("1"));
+        w.SpeedButton13Click();
+        QDir().rmdir(journal);
+        QVERIFY(!w.Busy());
+        QCOMPARE(fixture.Texts().size(), 1);
+        QVERIFY2(fixture.Texts().first().startsWith(QStringLiteral("付款记录无法写入")), qPrintable(fixture.Texts().first()));
+        QVERIFY(memberRequests().empty());
+        QCOMPARE(w.Lab_OPENID->text(), QString::fromLatin1(kZhangOpenid));
+    }
+
     void keypadTypesIntoTheFocusedField() {
         Tf_SMKK w(*main_);
         w.show();
