@@ -23,7 +23,6 @@ QString FollowUpStartedText(const QString &billNumber);
 QString FollowUpPaidText(const QString &billNumber, const QString &transactionId);
 QString FollowUpClosedText(const QString &billNumber);
 QString FollowUpEndedText(const QString &billNumber, const QString &state);
-inline const QString kJournalUnavailableText = QStringLiteral("付款记录无法写入，暂停扫码收款：");
 inline const QString kUnsettledTitle = QStringLiteral("以下订单状态未知，正在自动查询");
 
 // The journal's state once the payment's own reply (maybe empty) is in. A reply that cannot be

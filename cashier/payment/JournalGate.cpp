@@ -15,14 +15,14 @@ constexpr int kNoteLength = 300;
 
 bool RecordBeforeSending(PaymentJournal &journal, const QString &folder, const JournalEntry &entry, QWidget *parent) {
     if (!journal.IsOpen() && !journal.Open(folder)) {
-        ShowMessageBox(kJournalUnavailableText + journal.Error(), 1, 0, parent);
+        ShowMessageBox(NotRecordedText(entry.kind, journal.Error()), 1, 0, parent);
         return false;
     }
     if (journal.UnknownFor(entry.kind, entry.subject, entry.fen) &&
         ShowMessageBox(UnknownAgainText(entry.kind), 2, kQuestionSeconds, parent) != 1)
         return false;
     if (journal.Record(entry)) return true;
-    ShowMessageBox(kJournalUnavailableText + journal.Error(), 1, 0, parent);
+    ShowMessageBox(NotRecordedText(entry.kind, journal.Error()), 1, 0, parent);
     journal.Close();
     return false;
 }

@@ -267,7 +267,7 @@ void PaymentController::SessionStarted() {
     // Shown once the main window is on screen, so that they open above it.
     QTimer::singleShot(0, this, [this, earlier] {
         if (!journal_.IsOpen()) {
-            message(kJournalUnavailableText + journal_.Error());
+            message(NotRecordedText(JournalKind::CodePayment, journal_.Error()));
             return;
         }
         if (!earlier) return;

@@ -131,6 +131,11 @@ QString UnknownAgainText(JournalKind kind) {
     return QStringLiteral("上一笔") + JournalKindName(kind) + QStringLiteral("结果未知，是否仍要继续？");
 }
 
+QString NotRecordedText(JournalKind kind, const QString &error) {
+    if (kind == JournalKind::CodePayment) return QStringLiteral("付款记录无法写入，暂停扫码收款：") + error;
+    return QStringLiteral("记录无法写入，本次") + JournalKindName(kind) + QStringLiteral("未发送：") + error;
+}
+
 QString JournalStateName(JournalState state) {
     return QString::fromLatin1(nameOf(kStateNames, state));
 }

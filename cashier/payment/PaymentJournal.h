@@ -7,7 +7,7 @@
 //
 // How a window uses it (any number of PaymentJournal objects may hold the file open at once):
 //   PaymentJournal journal;                       // one per window is fine
-//   if (!journal.Open(folder)) -> refuse, saying kJournalUnavailableText + journal.Error()
+//   if (!journal.Open(folder)) -> refuse, saying NotRecordedText(kind, journal.Error())
 //   if (auto open = journal.UnknownFor(kind, subject, fen)) -> ask UnknownAgainText(kind), 4 s, no = stop
 //   JournalEntry e{.billNumber = own unique number, .fen, .started, .cashier}; e.kind, e.subject, e.detail
 //   if (!journal.Record(e)) -> refuse as above (nothing sent)
@@ -56,6 +56,9 @@ QString JournalKindName(JournalKind kind);   // the cashier's word for it ("退�
 QString UnknownStateText(JournalKind kind, const QString &number);
 // "上一笔<kind>结果未知，是否仍要继续？": asked before a new attempt on the same subject and amount.
 QString UnknownAgainText(JournalKind kind);
+// A request the journal could not hold is not sent: code payments pause, any other kind says that
+// this one did not go.
+QString NotRecordedText(JournalKind kind, const QString &error);
 
 struct JournalEntry {
     QString billNumber;       // the record's own order or refund number, unique in the journal

@@ -312,7 +312,8 @@ private slots:
         QDir().rmdir(journal);
         QVERIFY(!w.Busy());
         QCOMPARE(fixture.Texts().size(), 1);
-        QVERIFY2(fixture.Texts().first().startsWith(QStringLiteral("付款记录无法写入")), qPrintable(fixture.Texts().first()));
+        QVERIFY2(fixture.Texts().first().startsWith(QStringLiteral("记录无法写入，本次会员卡扣款未发送：")),
+                 qPrintable(fixture.Texts().first()));
         QVERIFY(memberRequests().empty());
         QCOMPARE(w.Lab_OPENID->text(), QString::fromLatin1(kZhangOpenid));
     }

@@ -253,10 +253,10 @@ private slots:
         fixture.messages.clear();
         openPage();
         QTRY_COMPARE(fixture.Texts().size(), 1);
-        QVERIFY2(fixture.Texts()[0].startsWith(kJournalUnavailableText), qPrintable(fixture.Texts()[0]));
+        QVERIFY2(fixture.Texts()[0].startsWith(NotRecordedText(JournalKind::CodePayment, {})), qPrintable(fixture.Texts()[0]));
         pay(QStringLiteral("5"), QStringLiteral("134567890123456780"));
         QCOMPARE(fixture.Texts().size(), 2);
-        QVERIFY(fixture.Texts()[1].startsWith(kJournalUnavailableText));
+        QVERIFY(fixture.Texts()[1].startsWith(NotRecordedText(JournalKind::CodePayment, {})));
         QCOMPARE(count("wxfkpay"), size_t(0));
         QVERIFY(!main_->Busy());
 

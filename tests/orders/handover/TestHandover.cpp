@@ -264,7 +264,7 @@ private slots:
         QDir(path).removeRecursively();
         QVERIFY(shown.closed);
         QVERIFY2(shown.unsettled.startsWith(QStringLiteral("付款记录无法读取")), qPrintable(shown.unsettled));
-        QVERIFY(fixture.Texts().last().startsWith(QStringLiteral("付款记录无法写入")));
+        QVERIFY(fixture.Texts().last().startsWith(QStringLiteral("记录无法写入，本次交班保存未发送：")));
         const QString jbid = shown.labels.at(QStringLiteral("lab_JBID")).section(QLatin1Char('('), 1).chopped(1);
         QCOMPARE(handoverValue(jbid, "saved"), QStringLiteral("0"));
         QVERIFY(fixture.Service().Requests().back().method != "payjbsave");
