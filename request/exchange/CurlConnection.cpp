@@ -287,8 +287,9 @@ void CurlConnector::settle(CURLcode code) {
     emit settled();
 }
 
-// curl calls back no more: the connection may outlive this connector.
+// curl calls back no more and writes no error text here: the connection may outlive this connector.
 void CurlConnector::quiet() {
+    if (easy_) Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
     if (!multi_)
         return;
     Curl().multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, nullptr);
