@@ -43,7 +43,8 @@ ReplyReader::ReplyReader(qint64 maxBodyBytes) : maxBodyBytes_(maxBodyBytes) {
 
 void ReplyReader::restart() {
     parser_ = std::make_unique<Parser>();
-    parser_->parser.eager(true);
+    // The head alone first: its checks come before any byte of the body is read.
+    parser_->parser.eager(false);
     parser_->parser.header_limit(kMaxHeadBytes);
     parser_->parser.body_limit(std::uint64_t(std::max<qint64>(0, maxBodyBytes_)));
 }
@@ -63,6 +64,9 @@ ReplyReader::Progress ReplyReader::feed() {
         auto &parser = parser_->parser;
         if (parser.is_header_done() && !parser_->headChecked) {
             parser_->headChecked = true;
+            // Beast reads any three digits as a status; those below 100 and from 600 on name none.
+            if (const int status = parser.get().result_int(); status < 100 || status > 599)
+                return refuse(QStringLiteral("The reply's status %1 is no HTTP status.").arg(status));
             // Beast reads an unknown coding as a body up to the close, and gzip before chunked as
             // chunks: either would hand over bytes that are not the reply's text.
             const auto fields = parser.get().equal_range(http::field::transfer_encoding);
@@ -74,6 +78,7 @@ ReplyReader::Progress ReplyReader::feed() {
             // Beast 1.74 lets an announced length past its body limit through.
             if (const auto length = parser.content_length(); length && *length > std::uint64_t(std::max<qint64>(0, maxBodyBytes_)))
                 return refuse(BodyTooLargeText(maxBodyBytes_));
+            parser.eager(true);
         }
         if (parser.is_done()) {
             if (!Interim(parser.get().result_int()))

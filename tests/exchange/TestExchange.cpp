@@ -519,6 +519,7 @@ private slots:
     void malformedRepliesAreRefused_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("a signed status") << QByteArray("HTTP/1.1 +20 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}");
+        QTest::newRow("a status no HTTP has") << QByteArray("HTTP/1.1 050 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}");
         QTest::newRow("a coding that only ends in chunked")
             << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: notchunked\r\n\r\n7\r\n{\"a\":1}\r\n0\r\n\r\n");
         QTest::newRow("two different lengths")
