@@ -32,6 +32,8 @@ pids=()
 cleanup() {
   set +e
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  sleep 0.5
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   [ -s "$work/wirefilter.pid" ] && kill -- "-$(cat "$work/wirefilter.pid")" 2>/dev/null
   [ -s "$work/vde.pid" ] && kill "$(cat "$work/vde.pid")" 2>/dev/null
   wait 2>/dev/null
@@ -41,7 +43,14 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' TERM INT
-fail() { echo "bench_shop_line.sh: $*" >&2; exit 1; }
+# A failure keeps a picture of the terminal's screen and its output in the current folder.
+fail() {
+  echo "bench_shop_line.sh: $*" >&2
+  [ -n "${DISPLAY:-}" ] && in_term xwd -root -silent 2>/dev/null | convert xwd:- "$PWD/bench_shop_line_failure.png" 2>/dev/null
+  cp "$work/tovan.out" "$PWD/bench_shop_line_failure.log" 2>/dev/null
+  exit 1
+}
+# (Whatever runs in the background is started by ip itself, which becomes it, so $! is its id.)
 in_term() { ip netns exec "$term" "$@"; }
 now() { date +%s.%N; }
 
@@ -93,14 +102,14 @@ for _ in $(seq 100); do [ -s "$work/counterpart.port" ] && break; sleep 0.1; don
 [ -s "$work/counterpart.port" ] || fail "the counterpart did not start: $(cat "$work/counterpart.err")"
 
 # --- the terminal's display and the capture ----------------------------------------------------
-in_term Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+ip netns exec "$term" Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 export TOVAN_HOME="$home" XDG_CONFIG_HOME="$work/config"
-in_term tcpdump -i tvl-t -s 256 -U -w "$work/capture.pcap" "tcp port $port" 2>"$work/tcpdump.err" &
+ip netns exec "$term" tcpdump -i tvl-t -s 256 -U -w "$work/capture.pcap" "tcp port $port" 2>"$work/tcpdump.err" &
 capture=$!
 pids+=("$capture")
 sleep 1
@@ -114,7 +123,8 @@ notice_closed() {
     [ "$(in_term xdotool search --onlyvisible --name '^支付小插件\(' 2>/dev/null | wc -l)" -le 1 ] && return 0
     sleep 0.1
   done
-  fail "a notice did not close: $(in_term xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null)"
+  fail "a notice did not close: $(for w in $(in_term xdotool search --onlyvisible --name '^支付小插件\('); do
+    echo "$w $(in_term xdotool getwindowname "$w") $(in_term xdotool getwindowgeometry "$w" | tr '\n' ' ')"; done)"
 }
 pay() {
   local code=$1 skip=$2
@@ -129,7 +139,7 @@ for run in $(seq "$runs"); do
   export XDG_RUNTIME_DIR="$work/run$run"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   start=$(now)
-  in_term "$terminal/Tovan" >"$work/tovan.out" 2>&1 &
+  ip netns exec "$term" "$terminal/Tovan" >"$work/tovan.out" 2>&1 &
   tovan=$!
   pids+=("$tovan")
   login=$(in_term timeout 20 xdotool search --sync --onlyvisible --name '^支付软件$' | head -n1) || fail "no login window"
@@ -153,7 +163,10 @@ for run in $(seq "$runs"); do
   start=$(now)
   idle_ms+=("$(pay 134567890123456781 0)")
   echo "idle#$run $start $(now)" >>"$work/marks"
+  # The terminal ends on TERM; one that has not after 3 s is ended anyway.
   kill "$tovan"
+  for _ in $(seq 30); do kill -0 "$tovan" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$tovan" 2>/dev/null || true
   wait "$tovan" 2>/dev/null || true
 done
 sleep 1

@@ -206,12 +206,15 @@ void CurlTransfer::read() {
                     break;
             }
         }
+        // A refused reply's bytes reach no one.
+        if (progress == ReplyReader::Progress::Refused) {
+            finish(reader_->Refusal());
+            break;
+        }
         if (!deliver(reader_->TakeBody()))
             break;
         if (progress == ReplyReader::Progress::Whole)
             finish({});
-        else if (progress == ReplyReader::Progress::Refused)
-            finish(reader_->Refusal());
     }
     reading_ = false;
 }
