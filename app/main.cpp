@@ -58,6 +58,8 @@ int main(int argc, char **argv) {
     logo.show();
     login.SetSplash(&logo);
 
+    // The main window is made at the first accepted login and kept; a log-out closes it, the next
+    // login makes it anew.
     QPointer<TF_MAIN> mainWindow;
     const auto hideProgram = [&] {
         if (mainWindow)
@@ -79,66 +81,61 @@ int main(int argc, char **argv) {
         },
         .quit = [] { QApplication::quit(); },
     });
-    // The main window and its pages are made while the login request is on its way (the pages read
-    // the session when the window shows), and kept; a log-out closes it, the next login makes it anew.
-    const auto makeMainWindow = [&] {
-        if (mainWindow)
-            return;
-        mainWindow = new TF_MAIN(folder, {.openExitDialog = [&] { exitDialog.exec(); },
-                                          .showLogoHidden = [&] { logo.ShowModalHidden(); }});
-        mainWindow->setAttribute(Qt::WA_DeleteOnClose);
-        auto *cashier = new tovan::CashierPage(*mainWindow);
-        // The redemption window is made at the first press and kept with the main window.
-        QObject::connect(cashier, &tovan::CashierPage::BenefitRedemptionRequested, mainWindow,
-                         [host = mainWindow.data(), redemption = QPointer<Tf_YHDHHX>()]() mutable {
-                             if (!redemption) redemption = new Tf_YHDHHX(*host);
-                             redemption->Open();
-                         });
-        auto *transactions = new tovan::TransactionsPage(*mainWindow);
-        mainWindow->AddPage(cashier);
-        mainWindow->AddPage(transactions);
-        auto *refunds = new tovan::RefundDesk(*mainWindow, mainWindow);
-        // Each module's finder of its journal kinds: how the follow-up learns an unknown outcome.
-        tovan::PaymentFollowUp &followUp = cashier->Payment().FollowUp();
-        followUp.SetFinder(tovan::JournalKind::Refund, refunds->Finder());
-        followUp.SetFinder(tovan::JournalKind::InvoiceRegistration, cashier->Invoices().Finder());
-        tovan::FollowMemberOperations(followUp, *mainWindow);
-        followUp.SetFinder(tovan::JournalKind::HandoverSave,
-                           HandoverFinder({[host = mainWindow.data()](tovan::Report &report) {
-                                               return host->Layouts().Print(report);
-                                           },
-                                           {}, folder.Path()},
-                                          mainWindow));
-        QObject::connect(transactions, &tovan::TransactionsPage::RefundRequested, refunds,
-                         &tovan::RefundDesk::RefundFromTransactions);
-        QObject::connect(transactions, &tovan::TransactionsPage::InvoiceRequested, cashier,
-                         [cashier](const tovan::SelectedOrder &order, const QString &kind, bool points) {
-                             cashier->Invoices().OpenForListedOrder(order, kind, points);
-                         });
-        mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
-        mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
-        auto *invoicePage = new tovan::invoices::InvoicePage(*mainWindow);
-        mainWindow->AddPage(invoicePage);
-        QObject::connect(invoicePage, &tovan::invoices::InvoicePage::ReprintRequested, cashier,
-                         [cashier](const QString &number, const QString &amount, const QString &kind) {
-                             cashier->Invoices().OpenForInvoiceRecord(number, amount, kind);
-                         });
-        auto *members = new tovan::MemberPage(*mainWindow);
-        mainWindow->AddPage(members);
-        // In the 桐湾 edition the member page's third list is the boss card list.
-        QObject::connect(members, &tovan::MemberPage::RefundRequested, refunds,
-                         [refunds, members](const tovan::SelectedOrder &order) {
-                             refunds->RefundFromMembers(order, members->LastQueryType() == 2);
-                         });
-        // Its invoice carries the payment kind chosen on the transactions page, as a listed order's does.
-        QObject::connect(members, &tovan::MemberPage::InvoiceRequested, cashier,
-                         [cashier, transactions](const tovan::SelectedOrder &order) {
-                             cashier->Invoices().OpenForListedOrder(order, transactions->PaymentKindShown(), false);
-                         });
-    };
-    QObject::connect(&login, &TF_login::loginSent, &login, makeMainWindow);
     QObject::connect(&login, &TF_login::loginAccepted, &login, [&] {
-        makeMainWindow();
+        if (!mainWindow) {
+            mainWindow = new TF_MAIN(folder, {.openExitDialog = [&] { exitDialog.exec(); },
+                                              .showLogoHidden = [&] { logo.ShowModalHidden(); }});
+            mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+            // The pages read the session (the cashier page its coupon tag), so they join after the login.
+            auto *cashier = new tovan::CashierPage(*mainWindow);
+            // The redemption window is made at the first press and kept with the main window.
+            QObject::connect(cashier, &tovan::CashierPage::BenefitRedemptionRequested, mainWindow,
+                             [host = mainWindow.data(), redemption = QPointer<Tf_YHDHHX>()]() mutable {
+                                 if (!redemption) redemption = new Tf_YHDHHX(*host);
+                                 redemption->Open();
+                             });
+            auto *transactions = new tovan::TransactionsPage(*mainWindow);
+            mainWindow->AddPage(cashier);
+            mainWindow->AddPage(transactions);
+            auto *refunds = new tovan::RefundDesk(*mainWindow, mainWindow);
+            // Each module's finder of its journal kinds: how the follow-up learns an unknown outcome.
+            tovan::PaymentFollowUp &followUp = cashier->Payment().FollowUp();
+            followUp.SetFinder(tovan::JournalKind::Refund, refunds->Finder());
+            followUp.SetFinder(tovan::JournalKind::InvoiceRegistration, cashier->Invoices().Finder());
+            tovan::FollowMemberOperations(followUp, *mainWindow);
+            followUp.SetFinder(tovan::JournalKind::HandoverSave,
+                               HandoverFinder({[host = mainWindow.data()](tovan::Report &report) {
+                                                   return host->Layouts().Print(report);
+                                               },
+                                               {}, folder.Path()},
+                                              mainWindow));
+            QObject::connect(transactions, &tovan::TransactionsPage::RefundRequested, refunds,
+                             &tovan::RefundDesk::RefundFromTransactions);
+            QObject::connect(transactions, &tovan::TransactionsPage::InvoiceRequested, cashier,
+                             [cashier](const tovan::SelectedOrder &order, const QString &kind, bool points) {
+                                 cashier->Invoices().OpenForListedOrder(order, kind, points);
+                             });
+            mainWindow->AddPage(new tovan::SettingsPage(*mainWindow));
+            mainWindow->AddPage(new tovan::PasswordPage(*mainWindow));
+            auto *invoicePage = new tovan::invoices::InvoicePage(*mainWindow);
+            mainWindow->AddPage(invoicePage);
+            QObject::connect(invoicePage, &tovan::invoices::InvoicePage::ReprintRequested, cashier,
+                             [cashier](const QString &number, const QString &amount, const QString &kind) {
+                                 cashier->Invoices().OpenForInvoiceRecord(number, amount, kind);
+                             });
+            auto *members = new tovan::MemberPage(*mainWindow);
+            mainWindow->AddPage(members);
+            // In the 桐湾 edition the member page's third list is the boss card list.
+            QObject::connect(members, &tovan::MemberPage::RefundRequested, refunds,
+                             [refunds, members](const tovan::SelectedOrder &order) {
+                                 refunds->RefundFromMembers(order, members->LastQueryType() == 2);
+                             });
+            // Its invoice carries the payment kind chosen on the transactions page, as a listed order's does.
+            QObject::connect(members, &tovan::MemberPage::InvoiceRequested, cashier,
+                             [cashier, transactions](const tovan::SelectedOrder &order) {
+                                 cashier->Invoices().OpenForListedOrder(order, transactions->PaymentKindShown(), false);
+                             });
+        }
         logo.SetMainWindow(mainWindow);
         mainWindow->show();
         mainWindow->raise();

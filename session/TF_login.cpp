@@ -299,7 +299,6 @@ void TF_login::BitBtn1Click() {
     typedUser_ = mysales->text();
     typedPassword_ = mypassword->text();
     startRequest(LoginKind, QStringLiteral("正在登陆后台"));
-    emit loginSent();
 }
 
 void TF_login::BitBtn2Click() {

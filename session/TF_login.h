@@ -53,8 +53,6 @@ public:
 
 signals:
     void loginAccepted(const tovan::SessionInfo &session);
-    // The login request is on its way: what the accepted login shows can be made meanwhile.
-    void loginSent();
     // The window's first frame has been drawn; start-up work it does not need follows this.
     void firstFrameDrawn();
 

@@ -41,7 +41,7 @@ void setStyleIfChanged(QWidget *widget, const QString &style) {
 }  // namespace
 
 PaymentController::PaymentController(PaymentControls controls, MainContext &host, QObject *parent)
-    : QObject(parent), c_(std::move(controls)), host_(host), 
+    : QObject(parent), c_(std::move(controls)), host_(host), coupons_(Session().goodstag),
       followUp_(new PaymentFollowUp(journal_, host.Window(), this)) {
     // A follow-up query waits while a payment or a wait is under way.
     followUp_->SetHold([this] { return host_.Busy() || (payWait_ && payWait_->isVisible()); });
@@ -254,8 +254,6 @@ void PaymentController::prepareFollowUp() {
 }
 
 void PaymentController::SessionStarted() {
-    // The window may be made before the login's reply: the session's coupon tag is taken here.
-    coupons_ = CouponSelection(Session().goodstag);
     prepareFollowUp();
     bool earlier = false;
     if (journal_.IsOpen() || journal_.Open(host_.Folder().Path())) {
