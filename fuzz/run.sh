@@ -16,7 +16,7 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target tovan_fuzzers
 
-fuzzers=(fuzz_replies fuzz_settings fuzz_service_decoding fuzz_money fuzz_zfmod fuzz_reply_reader)
+fuzzers=(fuzz_replies fuzz_settings fuzz_service_decoding fuzz_money fuzz_zfmod fuzz_reply_reader fuzz_package_signature)
 mkdir -p "$dir/artifacts"
 pids=()
 for name in "${fuzzers[@]}"; do
