@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <map>
@@ -115,10 +116,15 @@ void ConnectAheadOnceLoaded(const AheadUrls &urls) {
     static std::atomic<bool> loading{false};
     if (loading.exchange(true))
         return;
-    QThread *loader = QThread::create([] { Curl(); });
-    QObject::connect(loader, &QThread::finished, application, [urls] { ConnectAhead(urls()); });
-    QObject::connect(loader, &QThread::finished, loader, &QObject::deleteLater);
-    loader->start();
+    // Loading takes the loader's lock that the window's own first picture may need (plugins,
+    // fonts): it waits until that picture is surely drawn. Nobody types a password that fast.
+    constexpr int kAfterFirstPictureMs = 300;
+    QTimer::singleShot(kAfterFirstPictureMs, application, [urls] {
+        QThread *loader = QThread::create([] { Curl(); });
+        QObject::connect(loader, &QThread::finished, QCoreApplication::instance(), [urls] { ConnectAhead(urls()); });
+        QObject::connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+        loader->start();
+    });
 }
 
 }  // namespace
