@@ -9,35 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/XWindowTitle.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-namespace {
-
-// A window can be gone again by the time its title is asked for (the splash shows and closes
-// at once): such errors only mean "not this one".
-int IgnoreXErrors(Display *, XErrorEvent *) { return 0; }
-
-std::string TitleOf(Display *display, Window window) {
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, rest = 0;
-    unsigned char *data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &rest, &data) ==
-            Success &&
-        data) {
-        title.assign(reinterpret_cast<char *>(data), count);
-        XFree(data);
-    }
-    return title;
-}
-
-}  // namespace
+using tovan::bench::IgnoreXErrors;
+using tovan::bench::TitleOf;
 
 int main(int argc, char **argv) {
     if (argc < 3) {
